@@ -1,0 +1,37 @@
+#pragma once
+
+#include <cstddef>
+#include <span>
+#include <string>
+#include <string_view>
+
+// Told by the extension alone: the program never looks inside a document.
+enum class TDocumentFormat { dfWordBinary, dfExcelBinary, dfWordOpenXml };
+
+// One carried document. Names are UTF-8; each platform converts them at its own edge.
+struct TDocumentEntry {
+    std::string_view button;
+    std::string_view resourceName;
+    std::string_view fileName;
+    TDocumentFormat format;
+    std::size_t size;
+};
+
+// The named resource type under which the executable carries the documents.
+inline constexpr std::string_view kDocumentResourceType = "FILE";
+
+namespace DocumentCatalog {
+
+// All 18 entries, in the order of their resource names.
+std::span<const TDocumentEntry> All();
+
+// The entry that the named button delivers, or nullptr for a name that is no document button.
+const TDocumentEntry* FindByButton(std::string_view button);
+
+// The full path an entry is delivered to; creating and opening the file both use it.
+std::string PathOf(const TDocumentEntry& entry);
+
+} // namespace DocumentCatalog
+
+// The only folder the program writes to.
+std::string DocumentFolder();

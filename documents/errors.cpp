@@ -1,0 +1,9 @@
+#include "documents/errors.h"
+
+std::string Exception::Format(std::string_view pattern, std::string_view argument)
+{
+    std::string text(pattern);
+    if (const auto at = text.find("%s"); at != std::string::npos)
+        text.replace(at, 2, argument);
+    return text;
+}

@@ -1,0 +1,50 @@
+#include "platform/resources.h"
+
+#include <QDir>
+#include <QResource>
+#include <QString>
+
+// The documents are compiled into the executable by rcc as a resource tree
+// ":/<type>/<name>"; naming the tree here makes the linker keep it.
+static bool LinkDocumentResources()
+{
+    return Q_INIT_RESOURCE(documents) != 0;
+}
+
+namespace platform {
+namespace {
+
+QString ResourceFolder(std::string_view type)
+{
+    return QStringLiteral(":/") + QString::fromUtf8(type.data(), qsizetype(type.size()));
+}
+
+} // namespace
+
+std::optional<std::span<const std::byte>> FindEmbeddedResource(std::string_view type,
+                                                               std::string_view name)
+{
+    static const bool linked = LinkDocumentResources();
+    (void)linked;
+    const QResource resource(ResourceFolder(type) + QLatin1Char('/') +
+                             QString::fromUtf8(name.data(), qsizetype(name.size())));
+    // A compressed entry's data() holds the compressed bytes, not the document.
+    if (!resource.isValid() || resource.isDir() ||
+        resource.compressionAlgorithm() != QResource::NoCompression)
+        return std::nullopt;
+    return std::span(reinterpret_cast<const std::byte*>(resource.data()),
+                     std::size_t(resource.size()));
+}
+
+std::vector<std::string> EmbeddedResourceNames(std::string_view type)
+{
+    static const bool linked = LinkDocumentResources();
+    (void)linked;
+    std::vector<std::string> names;
+    const QStringList entries = QDir(ResourceFolder(type)).entryList(QDir::Files, QDir::Name);
+    for (const QString& entry : entries)
+        names.push_back(entry.toStdString());
+    return names;
+}
+
+} // namespace platform
