@@ -23,12 +23,16 @@ private:
 class EResNotFound : public Exception {
 public:
     explicit EResNotFound(std::string_view resourceName)
-        : Exception(Format("Resource %s not found", resourceName)) {}
+        : Exception(Format("Resource %s not found", resourceName))
+    {
+    }
 };
 
 class EFCreateError : public Exception {
 public:
-    explicit EFCreateError(std::string_view path) : Exception(Format("Cannot create file %s", path)) {}
+    explicit EFCreateError(std::string_view path) : Exception(Format("Cannot create file %s", path))
+    {
+    }
 };
 
 class EWriteError : public Exception {

@@ -1,5 +1,6 @@
 #include "platform/files.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
@@ -23,8 +24,8 @@ QString ToQString(const std::string& path)
 // document. LibreOffice marks a document it has open with a lock file beside it.
 bool HasOfficeLockFile(const QFileInfo& file)
 {
-    return QFileInfo::exists(file.dir().filePath(QStringLiteral(".~lock.") + file.fileName() +
-                                                 QLatin1Char('#')));
+    return QFileInfo::exists(
+        file.dir().filePath(QStringLiteral(".~lock.") + file.fileName() + QLatin1Char('#')));
 }
 
 // ...and, where its launcher enables file locking, with an advisory write lock.
@@ -60,9 +61,7 @@ struct FileReplacement::Impl {
     QSaveFile file;
 };
 
-FileReplacement::FileReplacement(const std::string& path) : impl_(std::make_unique<Impl>(path))
-{
-}
+FileReplacement::FileReplacement(const std::string& path) : impl_(std::make_unique<Impl>(path)) {}
 
 FileReplacement::~FileReplacement() = default;
 
@@ -70,7 +69,8 @@ bool FileReplacement::Open()
 {
     // QSaveFile refuses a target that is not writable itself, so the rename cannot
     // bypass a read-only file; it keeps the target's permissions on the new copy.
-    return !IsHeldOpen(impl_->path) && impl_->file.open(QIODevice::WriteOnly | QIODevice::Unbuffered);
+    return !IsHeldOpen(impl_->path) &&
+           impl_->file.open(QIODevice::WriteOnly | QIODevice::Unbuffered);
 }
 
 bool FileReplacement::Write(std::span<const std::byte> bytes)

@@ -1,18 +1,25 @@
 #include "platform/resources.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QResource>
 #include <QString>
 
 // The documents are compiled into the executable by rcc as a resource tree
 // ":/<type>/<name>"; naming the tree here makes the linker keep it.
-static bool LinkDocumentResources()
+static void LinkDocumentResources()
 {
-    return Q_INIT_RESOURCE(documents) != 0;
+    Q_INIT_RESOURCE(documents);
 }
 
 namespace platform {
 namespace {
+
+void EnsureLinked()
+{
+    static const bool linked = (LinkDocumentResources(), true);
+    (void)linked;
+}
 
 QString ResourceFolder(std::string_view type)
 {
@@ -24,12 +31,12 @@ QString ResourceFolder(std::string_view type)
 std::optional<std::span<const std::byte>> FindEmbeddedResource(std::string_view type,
                                                                std::string_view name)
 {
-    static const bool linked = LinkDocumentResources();
-    (void)linked;
-    const QResource resource(ResourceFolder(type) + QLatin1Char('/') +
-                             QString::fromUtf8(name.data(), qsizetype(name.size())));
+    EnsureLinked();
+    const QString path = ResourceFolder(type) + QLatin1Char('/') +
+                         QString::fromUtf8(name.data(), qsizetype(name.size()));
+    const QResource resource(path);
     // A compressed entry's data() holds the compressed bytes, not the document.
-    if (!resource.isValid() || resource.isDir() ||
+    if (!resource.isValid() || !QFileInfo(path).isFile() ||
         resource.compressionAlgorithm() != QResource::NoCompression)
         return std::nullopt;
     return std::span(reinterpret_cast<const std::byte*>(resource.data()),
@@ -38,8 +45,7 @@ std::optional<std::span<const std::byte>> FindEmbeddedResource(std::string_view 
 
 std::vector<std::string> EmbeddedResourceNames(std::string_view type)
 {
-    static const bool linked = LinkDocumentResources();
-    (void)linked;
+    EnsureLinked();
     std::vector<std::string> names;
     const QStringList entries = QDir(ResourceFolder(type)).entryList(QDir::Files, QDir::Name);
     for (const QString& entry : entries)

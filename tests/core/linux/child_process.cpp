@@ -1,0 +1,123 @@
+#include "child_process.h"
+
+#include "documents/errors.h"
+
+#include <csignal>
+#include <fcntl.h>
+#include <grp.h>
+#include <pwd.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace {
+
+ChildOutcome RunInChild(const std::function<void()>& restrict, const std::function<void()>& action)
+{
+    int channel[2];
+    if (::pipe(channel) != 0)
+        return {};
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        ::close(channel[0]);
+        restrict();
+        std::string report = "done";
+        try {
+            action();
+        } catch (const Exception& error) {
+            report = "error:" + error.Message();
+        }
+        (void)::write(channel[1], report.data(), report.size());
+        ::_exit(0);
+    }
+    ::close(channel[1]);
+    std::string report;
+    char buffer[512];
+    for (ssize_t got; (got = ::read(channel[0], buffer, sizeof buffer)) > 0;)
+        report.append(buffer, std::size_t(got));
+    ::close(channel[0]);
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+
+    ChildOutcome outcome;
+    outcome.finished = WIFEXITED(status) && WEXITSTATUS(status) == 0 && !report.empty();
+    if (report.starts_with("error:"))
+        outcome.error = report.substr(6);
+    return outcome;
+}
+
+} // namespace
+
+unsigned UnprivilegedUid()
+{
+    const passwd* nobody = ::getpwnam("nobody");
+    return nobody ? nobody->pw_uid : 65534;
+}
+
+unsigned UnprivilegedGid()
+{
+    const passwd* nobody = ::getpwnam("nobody");
+    return nobody ? nobody->pw_gid : 65534;
+}
+
+ChildOutcome RunAsUnprivilegedUser(const std::function<void()>& action)
+{
+    return RunInChild(
+        [] {
+            if (::geteuid() != 0)
+                return; // already bound by permissions
+            if (::setgroups(0, nullptr) != 0 || ::setgid(UnprivilegedGid()) != 0 ||
+                ::setuid(UnprivilegedUid()) != 0)
+                ::_exit(2);
+        },
+        action);
+}
+
+ChildOutcome RunWithFileSizeLimit(long bytes, const std::function<void()>& action)
+{
+    return RunInChild(
+        [bytes] {
+            // Past the limit write() fails with EFBIG instead of killing the process.
+            std::signal(SIGXFSZ, SIG_IGN);
+            const rlimit limit{rlim_t(bytes), rlim_t(bytes)};
+            if (::setrlimit(RLIMIT_FSIZE, &limit) != 0)
+                ::_exit(2);
+        },
+        action);
+}
+
+WriteLockHolder::WriteLockHolder(const std::string& path)
+{
+    int locked[2], release[2];
+    if (::pipe(locked) != 0 || ::pipe(release) != 0)
+        return;
+    pid_ = ::fork();
+    if (pid_ == 0) {
+        ::close(locked[0]);
+        ::close(release[1]);
+        const int fd = ::open(path.c_str(), O_RDWR);
+        struct flock lock {};
+        lock.l_type = F_WRLCK;
+        lock.l_whence = SEEK_SET;
+        const char ok = fd >= 0 && ::fcntl(fd, F_SETLK, &lock) == 0 ? '1' : '0';
+        (void)::write(locked[1], &ok, 1);
+        char ignored;
+        (void)::read(release[0], &ignored, 1);
+        ::_exit(0);
+    }
+    ::close(locked[1]);
+    ::close(release[0]);
+    char ok = '0';
+    (void)::read(locked[0], &ok, 1);
+    ::close(locked[0]);
+    holds_ = ok == '1';
+    release_ = release[1];
+}
+
+WriteLockHolder::~WriteLockHolder()
+{
+    if (release_ >= 0)
+        ::close(release_);
+    if (pid_ > 0)
+        ::waitpid(pid_, nullptr, 0);
+}

@@ -1,0 +1,26 @@
+#pragma once
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+// A home of its own for each test, with a recorder registered as the desktop's default
+// application for the documents' types, so that the real launcher can be watched.
+class ScratchHome {
+public:
+    ScratchHome();
+    ~ScratchHome();
+    ScratchHome(const ScratchHome&) = delete;
+    ScratchHome& operator=(const ScratchHome&) = delete;
+
+    std::filesystem::path Folder() const; // the document folder under this home
+    std::filesystem::path Root() const { return root_; }
+
+    // The paths the recorder was launched with, waiting a little for the ones expected.
+    std::vector<std::string> Launches(std::size_t expected) const;
+    // The names of the files in the document folder, sorted.
+    std::vector<std::string> FolderContents() const;
+
+private:
+    std::filesystem::path root_;
+};
