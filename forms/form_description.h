@@ -1,0 +1,96 @@
+#pragma once
+
+// A window's layout as the program carries it: a tree of named components, each with
+// its class, its properties and the components placed on it.
+//
+// Why a text format of our own: the Linux build (Qt) and the Windows build (Win32)
+// must build the same window from one description. Qt Designer's .ui files need Qt to
+// load, and the Windows resource compiler's dialog templates cannot hold a page
+// control, pictures or per-control fonts. This small format and its parser, plain C++
+// with the standard library only, serve both; each platform maps the component
+// classes onto its own widgets.
+//
+// The text, UTF-8:
+//
+//     # a comment runs to the end of the line
+//     TForm1 Form1 {                      a component: class, name, then its members
+//         Caption = "Tamblor"             a property: name = value
+//         Font.Style = []                 dotted names group related properties
+//         BorderIcons = [biSystemMenu, biMinimize]
+//         TButton Button1 { Left = 8 }    a component placed on its parent
+//     }
+//
+// Values: an integer (-11), a string in double quotes (\" and \\ are its only escapes;
+// it cannot span lines), a symbol (True, clBtnFace) or a set of symbols in brackets.
+// The order of the components within their parent is kept.
+
+#include <cstdint>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <variant>
+#include <vector>
+
+namespace forms {
+
+// A description that does not parse, or lacks what its loader asks of it.
+class FormDescriptionError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+struct Symbol {
+    std::string name;
+    bool operator==(const Symbol&) const = default;
+};
+using SymbolSet = std::vector<std::string>;
+using PropertyValue = std::variant<std::int64_t, std::string, Symbol, SymbolSet>;
+
+struct Property {
+    std::string name;
+    PropertyValue value;
+    int line;
+};
+
+class Component {
+public:
+    Component(std::string className, std::string name, int line);
+
+    const std::string& ClassName() const noexcept { return className_; }
+    const std::string& Name() const noexcept { return name_; }
+    int Line() const noexcept { return line_; }
+    const std::vector<Property>& Properties() const noexcept { return properties_; }
+    // In the order in which the description lists them.
+    const std::vector<Component>& Children() const noexcept { return children_; }
+
+    bool Has(std::string_view property) const noexcept;
+    // Each throws FormDescriptionError when the property is missing or of another kind.
+    std::int64_t Integer(std::string_view property) const;
+    const std::string& Text(std::string_view property) const;
+    const std::string& SymbolName(std::string_view property) const;
+    const SymbolSet& Set(std::string_view property) const;
+    // The symbols True and False.
+    bool Boolean(std::string_view property) const;
+
+    // This component or the first one below it with the name, or nullptr.
+    const Component* Find(std::string_view name) const noexcept;
+
+    void Add(Property property);
+    void Add(Component child);
+
+private:
+    const Property& Get(std::string_view property) const;
+    template <typename T> const T& Get(std::string_view property, const char* kind) const;
+
+    std::string className_;
+    std::string name_;
+    int line_;
+    std::vector<Property> properties_;
+    std::vector<Component> children_;
+};
+
+// The one top-level component of the text. Throws FormDescriptionError, naming the
+// line, on text that does not follow the format or names a property twice.
+Component ParseFormDescription(std::string_view text);
+
+} // namespace forms

@@ -1,0 +1,121 @@
+#include "forms/form_description.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+using forms::Component;
+using forms::FormDescriptionError;
+using forms::ParseFormDescription;
+
+namespace {
+
+constexpr const char* kWindow = R"(# a window
+TForm1 Form1 {
+    Caption = "Tam \"blor\" \\ Кириллица " # trailing blank kept
+    Font.Height = -11
+    BorderIcons = [biSystemMenu, biMinimize]
+    Font.Style = []
+    Color = clBtnFace
+    TPageControl Pages {
+        Visible = True
+        TTabSheet First { Caption = "- 1 -" }
+        TTabSheet Second { TButton Deep { Left = 8 } }
+    }
+    Enabled = False
+}
+)";
+
+std::string ErrorOf(const char* text)
+{
+    try {
+        ParseFormDescription(text);
+    } catch (const FormDescriptionError& error) {
+        return error.what();
+    }
+    return "no error";
+}
+
+} // namespace
+
+TEST(FormDescription, ReadsEveryKindOfValueAndKeepsTheTreeInOrder)
+{
+    const Component form = ParseFormDescription(kWindow);
+    EXPECT_EQ(form.ClassName(), "TForm1");
+    EXPECT_EQ(form.Name(), "Form1");
+    EXPECT_EQ(form.Text("Caption"), "Tam \"blor\" \\ Кириллица ");
+    EXPECT_EQ(form.Integer("Font.Height"), -11);
+    EXPECT_EQ(form.Set("BorderIcons"), (forms::SymbolSet{"biSystemMenu", "biMinimize"}));
+    EXPECT_TRUE(form.Set("Font.Style").empty());
+    EXPECT_EQ(form.SymbolName("Color"), "clBtnFace");
+    EXPECT_FALSE(form.Boolean("Enabled"));
+
+    ASSERT_EQ(form.Children().size(), 1u);
+    const Component& pages = form.Children()[0];
+    EXPECT_TRUE(pages.Boolean("Visible"));
+    ASSERT_EQ(pages.Children().size(), 2u);
+    EXPECT_EQ(pages.Children()[0].Name(), "First");
+    EXPECT_EQ(pages.Children()[1].Name(), "Second");
+
+    const Component* deep = form.Find("Deep");
+    ASSERT_NE(deep, nullptr);
+    EXPECT_EQ(deep->ClassName(), "TButton");
+    EXPECT_EQ(deep->Integer("Left"), 8);
+    EXPECT_EQ(deep->Line(), 11);
+    EXPECT_EQ(form.Find("Nowhere"), nullptr);
+}
+
+TEST(FormDescription, AccessorsNameTheComponentAndTheLineOfWhatIsWrong)
+{
+    const Component form = ParseFormDescription(kWindow);
+    const struct {
+        void (*ask)(const Component&);
+        const char* message;
+    } cases[] = {
+        {[](const Component& c) { c.Integer("Width"); }, "line 2: Form1 has no Width"},
+        {[](const Component& c) { c.Integer("Caption"); },
+         "line 3: Form1.Caption is not an integer"},
+        {[](const Component& c) { c.Text("Color"); }, "line 7: Form1.Color is not a string"},
+        {[](const Component& c) { c.Set("Color"); }, "line 7: Form1.Color is not a set"},
+        {[](const Component& c) { c.SymbolName("Font.Height"); },
+         "line 4: Form1.Font.Height is not a symbol"},
+        {[](const Component& c) { c.Boolean("Color"); },
+         "line 7: Form1.Color is not True or False"},
+    };
+    for (const auto& [ask, message] : cases) {
+        try {
+            ask(form);
+            ADD_FAILURE() << "no error for: " << message;
+        } catch (const FormDescriptionError& error) {
+            EXPECT_EQ(std::string(error.what()), std::string("Form description, ") + message);
+        }
+    }
+}
+
+TEST(FormDescription, RejectsMalformedTextWithTheLineOfTheFault)
+{
+    const struct {
+        const char* text;
+        const char* message;
+    } cases[] = {
+        {"", "line 1: expected a component's class"},
+        {"TForm1 {", "line 1: expected a component's name"},
+        {"TForm1 Form1 Caption", "line 1: expected '{'"},
+        {"TForm1 Form1 {\n", "line 2: expected a property or a component"},
+        {"TForm1 Form1 {\n  A = \n}", "line 3: expected a value"},
+        {"TForm1 Form1 {\n  A = \"open\n}", "line 2: a string does not end on its line"},
+        {"TForm1 Form1 { A = \"open", "line 1: a string does not end on its line"},
+        {"TForm1 Form1 { A = \"a\\n\" }", "line 1: a backslash in a string escapes only \" and \\"},
+        {"TForm1 Form1 { A = 1\n A = 2 }", "line 2: Form1.A is given twice"},
+        {"TForm1 Form1 { A = [x y] }", "line 1: expected ','"},
+        {"TForm1 Form1 { A = [x, ] }", "line 1: expected a symbol in the set"},
+        {"TForm1 Form1 { A = 99999999999999999999 }",
+         "line 1: integer out of range: 99999999999999999999"},
+        {"TForm1 Form1 { A = - }", "line 1: unexpected character '-'"},
+        {"TForm1 Form1 { A = @ }", "line 1: unexpected character '@'"},
+        {"TForm1 Form1 { }\nTForm1 Form2 { }",
+         "line 2: text after the end of the top-level component"},
+    };
+    for (const auto& [text, message] : cases)
+        EXPECT_EQ(ErrorOf(text), std::string("Form description, ") + message) << text;
+}
