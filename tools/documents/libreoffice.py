@@ -1,0 +1,53 @@
+"""Headless LibreOffice conversions. Every run gets a profile and a temporary folder of its
+own, so that several builds may run at the same time without sharing LibreOffice's state."""
+
+import os
+import pathlib
+import subprocess
+import tempfile
+
+
+# The documents are Russian, so LibreOffice runs with a Russian locale: Calc records the
+# locale's country in a workbook, and number and date formats follow it.
+_RUSSIAN_LOCALE = """<?xml version="1.0" encoding="UTF-8"?>
+<oor:items xmlns:oor="http://openoffice.org/2001/registry">
+<item oor:path="/org.openoffice.Setup/L10N"><prop oor:name="ooSetupSystemLocale" oor:op="fuse"><value>ru-RU</value></prop></item>
+</oor:items>
+"""
+
+
+class ConversionError(Exception):
+    pass
+
+
+def convert(files: list[pathlib.Path], target: str, out_folder: pathlib.Path) -> list[pathlib.Path]:
+    """Converts the files into out_folder; target is soffice's "extension[:filter]"."""
+    extension = target.split(":", 1)[0]
+    with tempfile.TemporaryDirectory(prefix="build-documents-lo-") as scratch:
+        profile = pathlib.Path(scratch, "profile")
+        temp = pathlib.Path(scratch, "tmp")
+        temp.mkdir()
+        (profile / "user").mkdir(parents=True)
+        (profile / "user" / "registrymodifications.xcu").write_text(_RUSSIAN_LOCALE, encoding="utf-8")
+        command = [
+            "soffice",
+            f"-env:UserInstallation={profile.as_uri()}",
+            "--headless",
+            "--norestore",
+            "--convert-to",
+            target,
+            "--outdir",
+            str(out_folder),
+            *map(str, files),
+        ]
+        environment = dict(os.environ, TMPDIR=str(temp))
+        run = subprocess.run(command, env=environment, capture_output=True, text=True, check=False)
+    # soffice reports success even when it could not load a file, so the outputs are the proof.
+    outputs = [out_folder / f"{file.stem}.{extension}" for file in files]
+    missing = [str(file) for file, output in zip(files, outputs) if not output.is_file()]
+    if run.returncode != 0 or missing:
+        raise ConversionError(
+            f"LibreOffice could not convert to {target}: {', '.join(missing) or 'exit ' + str(run.returncode)}\n"
+            f"{run.stdout}{run.stderr}"
+        )
+    return outputs
