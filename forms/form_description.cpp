@@ -274,6 +274,11 @@ bool Component::Boolean(std::string_view property) const
     return value == "True";
 }
 
+void Component::Reject(const std::string& what) const
+{
+    Fail(line_, name_ + ": " + what);
+}
+
 const Component* Component::Find(std::string_view name) const noexcept
 {
     if (name_ == name)

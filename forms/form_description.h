@@ -72,6 +72,9 @@ public:
     // The symbols True and False.
     bool Boolean(std::string_view property) const;
 
+    // Throws FormDescriptionError for this component, naming its line.
+    [[noreturn]] void Reject(const std::string& what) const;
+
     // This component or the first one below it with the name, or nullptr.
     const Component* Find(std::string_view name) const noexcept;
 
