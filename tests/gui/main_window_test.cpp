@@ -1,0 +1,340 @@
+#include "gui_driver.h"
+
+#include "app/application.h"
+#include "documents/catalog.h"
+#include "forms/qt/form1.h"
+#include "forms/qt/image.h"
+#include "tests/core/linux/child_process.h"
+#include "tests/core/linux/scratch_home.h"
+#include "tests/support/read_file.h"
+
+#include <QAccessible>
+#include <QFontInfo>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QStyle>
+#include <QStyleOptionButton>
+#include <QTabBar>
+#include <QTabWidget>
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+struct ButtonRow {
+    int page;
+    const char* name;
+    const char* caption;
+    QRect geometry;
+};
+
+// The buttons of each page in their tab order.
+const ButtonRow kButtons[] = {
+    {0, "Button1", "Глоссарий к МСФО (приложение)", {8, 16, 297, 25}},
+    {0, "Button5", "МСФО для малого и среднего бизнеса", {8, 56, 297, 25}},
+    {0, "Button6", "МСФО для МСБ", {8, 96, 297, 25}},
+    {0, "Button71", "НСФО 2", {8, 136, 297, 25}},
+    {0, "Button2", "Первичные документы", {320, 256, 217, 25}},
+    {0, "Button4", "Пример уч.политики по МСФО для МСБ (общая часть)", {8, 176, 297, 25}},
+    {0, "Button7", "Пример уч.политики по МСФО для МСБ (орг.часть)", {8, 216, 297, 25}},
+    {0, "Button38", "Рабочий план счетов", {320, 216, 217, 25}},
+    {0, "Button39", "Пример уч.политика по МСФО для МСБ (Метод.раздел)", {8, 256, 297, 25}},
+    {1, "Button21", "Отчет о движении денег", {8, 16, 225, 25}},
+    {1, "Button8", "Отчет о совок.прибыли", {8, 56, 225, 25}},
+    {1, "Button9", "Отчет о финансовом положении ", {8, 96, 225, 25}},
+    {1, "Button14", "Разъяснения", {8, 176, 225, 25}},
+    {1, "Button3", "Отчет об изменен.в собств.капитале", {8, 136, 225, 25}},
+    {2, "Button26", "Мероприятия", {16, 24, 217, 25}},
+    {2, "Button27", "Пояснительная записка", {16, 64, 217, 25}},
+    {2, "Button28", "Приказ", {16, 104, 217, 25}},
+    {2, "Button29", "Таблицы", {16, 144, 217, 25}},
+};
+
+const struct {
+    const char* name;
+    const char* caption;
+    const char* image;
+    QRect imageGeometry;
+} kPages[] = {
+    {"TabSheet1", "- 1 -", "Image1", {400, 8, 137, 193}},
+    {"TabSheet2", "Бланки финотчетов", "Image2", {328, 16, 209, 281}},
+    {"TabSheet3", "Документы по трансформации баланса", "Image3", {328, 16, 209, 281}},
+};
+
+QString Q(const char* text)
+{
+    return QString::fromUtf8(text);
+}
+
+std::string PathOf(const char* button)
+{
+    return DocumentCatalog::PathOf(*DocumentCatalog::FindByButton(button));
+}
+
+void WriteText(const fs::path& path, const std::string& text)
+{
+    std::ofstream(path, std::ios::binary) << text;
+}
+
+class MainWindow : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        form = std::make_unique<TForm1>();
+        form->show();
+        ASSERT_TRUE(ActivateForInput(*form));
+        pages = form->findChild<QTabWidget*>("PageControl1");
+        ASSERT_NE(pages, nullptr);
+    }
+
+    template <typename T = QWidget> T* Child(const char* name) const
+    {
+        return form->findChild<T*>(Q(name));
+    }
+
+    // Clicks the page's tab and the button on it, as a user does.
+    void ClickButtonOf(const ButtonRow& row)
+    {
+        ClickAt(pages->tabBar()->mapToGlobal(pages->tabBar()->tabRect(row.page).center()));
+        ASSERT_TRUE(WaitUntil([&] { return pages->currentIndex() == row.page; }));
+        auto* button = Child<QPushButton>(row.name);
+        ASSERT_TRUE(WaitUntil([&] { return button->isVisible(); }));
+        ClickAt(button->mapToGlobal(button->rect().center()));
+    }
+
+    // Events are processed meanwhile, so the click's handler runs.
+    static void ExpectDelivered(const ButtonRow& row)
+    {
+        const TDocumentEntry& entry = *DocumentCatalog::FindByButton(row.name);
+        const fs::path path = Utf8Path(DocumentCatalog::PathOf(entry));
+        ASSERT_TRUE(
+            WaitUntil([&] { return fs::exists(path) && fs::file_size(path) == entry.size; }));
+        EXPECT_EQ(ReadFile(path), ReadFile(CarriedDocumentPath(entry.fileName)));
+    }
+
+    ScratchHome home; // first, so that the window is built under it
+    std::unique_ptr<TForm1> form;
+    QTabWidget* pages = nullptr;
+};
+
+TEST_F(MainWindow, IsTheFixedSizeWindowOfTheLayout)
+{
+    EXPECT_EQ(form->objectName(), "Form1");
+    EXPECT_EQ(form->windowTitle(), "Tamblor");
+    EXPECT_EQ(form->frameGeometry().topLeft(), QPoint(156, 287));
+    EXPECT_EQ(form->size(), QSize(582, 356));
+    EXPECT_EQ(form->minimumSize(), form->maximumSize());
+    EXPECT_FALSE(form->windowIcon().isNull());
+    const Qt::WindowFlags flags = form->windowFlags();
+    EXPECT_TRUE(flags.testFlag(Qt::WindowMinimizeButtonHint));
+    EXPECT_TRUE(flags.testFlag(Qt::WindowCloseButtonHint));
+    EXPECT_FALSE(flags.testFlag(Qt::WindowMaximizeButtonHint));
+    EXPECT_FALSE(flags.testFlag(Qt::WindowContextHelpButtonHint));
+
+    // The window manager's view: no maximise, no resize, and a request to maximise
+    // leaves the window as it is.
+    const QString actions = WindowProperty(*form, "_NET_WM_ALLOWED_ACTIONS");
+    EXPECT_TRUE(actions.contains("_NET_WM_ACTION_MINIMIZE")) << actions.toStdString();
+    EXPECT_TRUE(actions.contains("_NET_WM_ACTION_CLOSE"));
+    EXPECT_FALSE(actions.contains("MAXIMIZE"));
+    EXPECT_FALSE(actions.contains("_NET_WM_ACTION_RESIZE"));
+    RequestMaximise(*form);
+    ProcessEventsForAWhile();
+    EXPECT_EQ(form->size(), QSize(582, 356));
+    EXPECT_FALSE(WindowProperty(*form, "_NET_WM_STATE").contains("MAXIMIZED"));
+
+    EXPECT_TRUE(fs::is_directory(home.Folder())) << "the window's construction makes the folder";
+}
+
+TEST_F(MainWindow, PagesTabsAndPicturesAreThoseOfTheLayout)
+{
+    EXPECT_EQ(pages->parentWidget(), form.get());
+    EXPECT_EQ(pages->geometry(), QRect(8, 8, 569, 337));
+    EXPECT_EQ(pages->count(), 3);
+    EXPECT_EQ(pages->currentIndex(), 0);
+    EXPECT_TRUE(QFontInfo(pages->tabBar()->font()).bold());
+
+    const QPixmap& shared = Child<TImage>("Image1")->Picture();
+    EXPECT_EQ(shared.size(), QSize(264, 373));
+    QAccessibleInterface* tabs = QAccessible::queryAccessibleInterface(pages->tabBar());
+    for (int index = 0; index < 3; ++index) {
+        SCOPED_TRACE(kPages[index].name);
+        QWidget* page = pages->widget(index);
+        EXPECT_EQ(page->objectName(), kPages[index].name);
+        EXPECT_EQ(pages->tabText(index), Q(kPages[index].caption));
+        EXPECT_EQ(tabs->child(index)->text(QAccessible::Name), Q(kPages[index].caption));
+        const QFontMetrics metrics(pages->tabBar()->font());
+        EXPECT_GE(pages->tabBar()->tabRect(index).width(),
+                  metrics.horizontalAdvance(pages->tabText(index)));
+
+        auto* image = Child<TImage>(kPages[index].image);
+        ASSERT_NE(image, nullptr);
+        EXPECT_EQ(image->parentWidget(), page);
+        EXPECT_EQ(image->geometry(), kPages[index].imageGeometry);
+        EXPECT_EQ(image->Picture().cacheKey(), shared.cacheKey()) << "one decoded copy";
+
+        // Stretched to fill the box exactly: the picture's corners are the box's.
+        pages->setCurrentIndex(index);
+        const QImage shown = image->grab().toImage();
+        const QImage picture = shared.toImage();
+        EXPECT_EQ(shown.size(), image->size());
+        for (const auto& [inBox, inPicture] :
+             {std::pair{QPoint(1, 1), QPoint(1, 1)},
+              std::pair{QPoint(shown.width() - 2, shown.height() - 2),
+                        QPoint(picture.width() - 2, picture.height() - 2)}})
+            EXPECT_LT(std::abs(qGray(shown.pixel(inBox)) - qGray(picture.pixel(inPicture))), 24);
+    }
+    pages->setCurrentIndex(0);
+}
+
+TEST_F(MainWindow, ButtonsAreThoseOfTheLayoutAndShowTheirWholeCaption)
+{
+    for (const ButtonRow& row : kButtons) {
+        SCOPED_TRACE(row.name);
+        auto* button = Child<QPushButton>(row.name);
+        ASSERT_NE(button, nullptr);
+        EXPECT_EQ(button->parentWidget(), pages->widget(row.page));
+        EXPECT_EQ(button->text(), Q(row.caption));
+        EXPECT_EQ(button->geometry(), row.geometry);
+        EXPECT_FALSE(button->isDefault());
+        EXPECT_FALSE(button->autoDefault());
+        EXPECT_TRUE(button->isEnabled());
+
+        const QFontInfo font(button->font());
+        EXPECT_FALSE(font.bold());
+        EXPECT_EQ(font.pixelSize(), 11);
+        EXPECT_TRUE(font.family() == "MS Sans Serif" || font.family() == "Liberation Sans")
+            << font.family().toStdString();
+
+        QStyleOptionButton option;
+        option.initFrom(button);
+        const QRect contents =
+            button->style()->subElementRect(QStyle::SE_PushButtonContents, &option, button);
+        EXPECT_LE(QFontMetrics(button->font()).horizontalAdvance(button->text()), contents.width())
+            << "the caption is clipped";
+
+        EXPECT_EQ(QAccessible::queryAccessibleInterface(button)->text(QAccessible::Name),
+                  Q(row.caption));
+    }
+}
+
+TEST_F(MainWindow, TabWalksTheVisiblePageInTheLayoutsOrderAndSpaceClicks)
+{
+    for (int page = 0; page < 3; ++page) {
+        SCOPED_TRACE(kPages[page].name);
+        std::vector<QString> order;
+        for (const ButtonRow& row : kButtons)
+            if (row.page == page)
+                order.push_back(row.name);
+
+        // From the first button through the rest, the tabs, and back to the first.
+        std::vector<QString> expected(order.begin() + 1, order.end());
+        expected.push_back(pages->tabBar()->objectName());
+        expected.push_back(order.front());
+        Child(order.front().toUtf8().constData())->setFocus();
+        std::vector<QString> walked;
+        while (walked.size() < expected.size()) {
+            const QWidget* before = QApplication::focusWidget();
+            PressKeys("Tab");
+            ASSERT_TRUE(WaitUntil([&] { return QApplication::focusWidget() != before; }));
+            walked.push_back(QApplication::focusWidget()->objectName());
+        }
+        EXPECT_EQ(walked, expected);
+
+        PressKeys("ctrl+Tab");
+        ASSERT_TRUE(WaitUntil([&] { return pages->currentIndex() == (page + 1) % 3; }));
+    }
+
+    PressKeys("ctrl+shift+Tab");
+    ASSERT_TRUE(WaitUntil([&] { return pages->currentIndex() == 2; }));
+    Child("Button28")->setFocus();
+    PressKeys("space");
+    ExpectDelivered(kButtons[16]);
+    EXPECT_EQ(home.Launches(1), std::vector<std::string>{PathOf("Button28")});
+}
+
+TEST_F(MainWindow, AClickOnEachPageDeliversItsDocumentAndOpensIt)
+{
+    const ButtonRow* clicked[] = {&kButtons[4], &kButtons[11], &kButtons[16]};
+    std::vector<std::string> expectedLaunches;
+    for (const ButtonRow* row : clicked) {
+        SCOPED_TRACE(row->name);
+        ClickButtonOf(*row);
+        const TDocumentEntry& entry = *DocumentCatalog::FindByButton(row->name);
+        const fs::path path = Utf8Path(DocumentCatalog::PathOf(entry));
+        ASSERT_TRUE(
+            WaitUntil([&] { return fs::exists(path) && fs::file_size(path) == entry.size; }));
+        EXPECT_EQ(ReadFile(path), ReadFile(CarriedDocumentPath(entry.fileName)));
+        expectedLaunches.push_back(DocumentCatalog::PathOf(entry));
+        EXPECT_EQ(home.Launches(expectedLaunches.size()), expectedLaunches);
+    }
+}
+
+TEST_F(MainWindow, AFailedDeliveryShowsTheErrorBoxAndTheWindowAnswersTheNextClick)
+{
+    const ButtonRow& order = kButtons[16];  // Button28, "Приказ.doc"
+    const ButtonRow& tables = kButtons[17]; // Button29, "Таблицы.xls"
+    const fs::path orderPath = Utf8Path(PathOf(order.name));
+    const fs::path tablesPath = Utf8Path(PathOf(tables.name));
+    WriteText(orderPath, "being edited");
+    WriteText(home.Folder() / Utf8Path(".~lock.Приказ.doc#"), ",user,host,18.12.2026 10:00;");
+    WriteText(tablesPath, "being edited");
+    const WriteLockHolder lock(tablesPath.string());
+    ASSERT_TRUE(lock.Holds());
+
+    for (const ButtonRow* held : {&order, &tables}) {
+        SCOPED_TRACE(held->name);
+        ErrorBoxWatch watch;
+        ClickButtonOf(*held);
+        ASSERT_TRUE(WaitUntil([&] { return watch.Closed(); }));
+        EXPECT_EQ(watch.Text(), "Cannot create file " + PathOf(held->name));
+        EXPECT_EQ(watch.Title(), QApplication::applicationName());
+        EXPECT_EQ(watch.Icon(), QMessageBox::Critical);
+        EXPECT_EQ(watch.Buttons(), QMessageBox::Ok);
+        EXPECT_TRUE(watch.Modal());
+    }
+    EXPECT_EQ(ReadFile(orderPath).size(), std::string("being edited").size());
+    EXPECT_EQ(ReadFile(tablesPath).size(), std::string("being edited").size());
+
+    // The window answers the next click: the document that is not held goes through.
+    ClickButtonOf(kButtons[15]);
+    ExpectDelivered(kButtons[15]);
+    EXPECT_EQ(home.Launches(1), std::vector<std::string>{PathOf("Button27")});
+}
+
+// A form whose construction fails, for the start-up path.
+template <typename Error> class FailingForm : public QWidget {
+public:
+    FailingForm() { throw Error(); }
+};
+
+struct ResourceMissing : EResNotFound {
+    ResourceMissing() : EResNotFound("DOC17") {}
+};
+
+TEST(StartUp, AnErrorIsShownAndTheProgramEndsWithZero)
+{
+    ErrorBoxWatch missing;
+    FailingForm<ResourceMissing>* form = nullptr;
+    EXPECT_EQ(Application->Execute(form), 0);
+    EXPECT_TRUE(missing.Closed());
+    EXPECT_EQ(missing.Text(), "Resource DOC17 not found");
+    EXPECT_EQ(missing.Icon(), QMessageBox::Critical);
+
+    struct NotAnException {};
+    ErrorBoxWatch foreign;
+    FailingForm<NotAnException>* other = nullptr;
+    EXPECT_EQ(Application->Execute(other), 0);
+    EXPECT_TRUE(foreign.Closed());
+    EXPECT_EQ(foreign.Text(), "") << "what is not an Exception has an empty message";
+    EXPECT_EQ(foreign.Title(), QApplication::applicationName());
+}
+
+} // namespace
