@@ -10,16 +10,21 @@ import tempfile
 from collections import defaultdict
 
 from . import checks, compound_file, libreoffice, package
+from .padding_errors import PaddingError
 from .catalog import BINARY_FOLDER, SOURCE_FOLDER, WORD_BINARY, Document, all_documents
 
 
 def _arguments() -> argparse.Namespace:
     parser = argparse.ArgumentParser(
         prog="build-documents",
-        description="Rebuild resources/documents/<name> from resources/documents/source/.",
+        description="Rebuild resources/documents/<file name> from its Flat ODF source.",
     )
-    parser.add_argument("names", nargs="*", metavar="file-name", help="catalogue file names; all when none")
-    parser.add_argument("--sources", type=pathlib.Path, default=SOURCE_FOLDER, help="folder of the Flat ODF sources")
+    parser.add_argument(
+        "names", nargs="*", metavar="file-name", help="catalogue file names (all when none)"
+    )
+    parser.add_argument(
+        "--sources", type=pathlib.Path, default=SOURCE_FOLDER, help="folder of the sources"
+    )
     return parser.parse_args()
 
 
@@ -30,14 +35,14 @@ def _selected(names: list[str]) -> list[Document]:
     by_name = {document.name: document for document in documents}
     unknown = [name for name in names if name not in by_name]
     if unknown:
-        raise SystemExit(f"not in the catalogue: {', '.join(unknown)}")
+        raise SystemExit(f"build-documents: not in the catalogue: {', '.join(unknown)}")
     return [by_name[name] for name in dict.fromkeys(names)]
 
 
-def _convert_by_format(documents, files, target_of, out_folder) -> dict[str, pathlib.Path]:
-    """Converts files[i] of documents[i], one LibreOffice run per target."""
+def _convert(pairs, target_of, out_folder: pathlib.Path) -> dict[str, pathlib.Path]:
+    """Converts each (document, file) pair, with one LibreOffice run per target format."""
     groups = defaultdict(list)
-    for document, file in zip(documents, files):
+    for document, file in pairs:
         groups[target_of(document)].append((document, file))
     outputs = {}
     for target, members in groups.items():
@@ -50,54 +55,64 @@ def _pad(document: Document, data: bytes) -> bytes:
     padding = compound_file if document.format.stream else package
     try:
         return padding.pad(data, document.size)
-    except (compound_file.PaddingError, package.PaddingError) as error:
+    except PaddingError as error:
         raise checks.CheckError(f"{document.name}: {error}") from error
 
 
+def _export_target(document: Document) -> str:
+    return f"{document.format.extension}:{document.format.export_filter}"
+
+
+def _install(built: pathlib.Path, document: Document) -> None:
+    # Replaced in one step, so that a build running beside this one never sees half a file.
+    target = BINARY_FOLDER / document.name
+    staged = target.with_name(f".{document.name}.{os.getpid()}")
+    staged.write_bytes(built.read_bytes())
+    os.replace(staged, target)
+    print(f"built {target} ({document.size} bytes)")
+
+
 def build(documents: list[Document], sources_folder: pathlib.Path) -> list[str]:
-    """Writes every document that passes its checks; returns the failures."""
-    sources = [document.source_in(sources_folder) for document in documents]
-    missing = [str(source) for source in sources if not source.is_file()]
+    """Installs every document that passes its checks; returns the failures."""
+    sources = {document.name: document.source_in(sources_folder) for document in documents}
+    missing = [f"no source {source}" for source in sources.values() if not source.is_file()]
     if missing:
-        return [f"no source {source}" for source in missing]
+        return missing
     failures = []
     with tempfile.TemporaryDirectory(prefix="build-documents-") as scratch:
-        folders = {name: pathlib.Path(scratch, name) for name in ("exported", "built", "built-pdf", "source-pdf", "read-back")}
-        for folder in folders.values():
-            folder.mkdir()
-        exported = _convert_by_format(
-            documents, sources, lambda d: f"{d.format.extension}:{d.format.export_filter}", folders["exported"]
+        folder = {}
+        for name in ("exported", "built", "built-pdf", "source-pdf", "read-back"):
+            folder[name] = pathlib.Path(scratch, name)
+            folder[name].mkdir()
+        exported = _convert(
+            [(d, sources[d.name]) for d in documents], _export_target, folder["exported"]
         )
-        built, passed = [], []
+        built = {}
         for document in documents:
-            path = folders["built"] / document.name
+            path = folder["built"] / document.name
             try:
                 path.write_bytes(_pad(document, exported[document.name].read_bytes()))
                 checks.check_file(document, path)
+                built[document.name] = (document, path)
             except checks.CheckError as error:
                 failures.append(str(error))
-                continue
-            built.append(path)
-            passed.append(document)
-        if passed:
-            built_pdf = _convert_by_format(passed, built, lambda d: "pdf", folders["built-pdf"])
-            passed_sources = [document.source_in(sources_folder) for document in passed]
-            source_pdf = _convert_by_format(passed, passed_sources, lambda d: "pdf", folders["source-pdf"])
-            words = [(document, path) for document, path in zip(passed, built) if document.format is WORD_BINARY]
-            read_back = _convert_by_format(*zip(*words), lambda d: "fodt", folders["read-back"]) if words else {}
-        for document, path in zip(passed, built):
+        # Opened by LibreOffice: once to compare its text with the source's, and Word
+        # binaries once more to read their language back.
+        built_pdf = _convert(built.values(), lambda _: "pdf", folder["built-pdf"])
+        sources_of_built = [(d, sources[d.name]) for d, _ in built.values()]
+        source_pdf = _convert(sources_of_built, lambda _: "pdf", folder["source-pdf"])
+        words = [(d, path) for d, path in built.values() if d.format is WORD_BINARY]
+        read_back = _convert(words, lambda _: "fodt", folder["read-back"])
+        for document, path in built.values():
             try:
-                checks.check_rendering(document, built_pdf[document.name], source_pdf[document.name])
-                if document.name in read_back:
+                name = document.name
+                checks.check_rendering(document, built_pdf[name], source_pdf[name])
+                if document.format is WORD_BINARY:
                     checks.check_word_language(document, read_back[document.name])
             except checks.CheckError as error:
                 failures.append(str(error))
                 continue
-            target = BINARY_FOLDER / document.name
-            staged = target.with_name(f".{document.name}.{os.getpid()}")
-            staged.write_bytes(path.read_bytes())
-            os.replace(staged, target)
-            print(f"built {target.relative_to(BINARY_FOLDER.parents[1])} ({document.size} bytes)")
+            _install(path, document)
     return failures
 
 

@@ -28,7 +28,11 @@ WORD_BINARY = Format("doc", "fodt", "MS Word 97", "WordDocument")
 EXCEL_BINARY = Format("xls", "fods", "MS Excel 97", "Workbook")
 WORD_OPEN_XML = Format("docx", "fodt", "MS Word 2007 XML", None)
 
-_FORMATS = {"dfWordBinary": WORD_BINARY, "dfExcelBinary": EXCEL_BINARY, "dfWordOpenXml": WORD_OPEN_XML}
+_FORMATS = {
+    "dfWordBinary": WORD_BINARY,
+    "dfExcelBinary": EXCEL_BINARY,
+    "dfWordOpenXml": WORD_OPEN_XML,
+}
 
 
 @dataclass(frozen=True)

@@ -14,12 +14,19 @@ import olefile
 from . import compound_file
 from .catalog import Document
 
-_ODF_NS = {
+_ODF = {
     "office": "urn:oasis:names:tc:opendocument:xmlns:office:1.0",
     "style": "urn:oasis:names:tc:opendocument:xmlns:style:1.0",
     "fo": "urn:oasis:names:tc:opendocument:xmlns:xsl-fo-compatible:1.0",
 }
-_CORE_NS = {"dc": "http://purl.org/dc/elements/1.1/"}
+_OOXML = {
+    "dc": "http://purl.org/dc/elements/1.1/",
+    "w": "http://schemas.openxmlformats.org/wordprocessingml/2006/main",
+}
+# A workbook has no document language; its COUNTRY record keeps the country of the locale
+# it was written in, as a telephone country code.
+_COUNTRY_RECORD = 0x008C
+_RUSSIA = 7
 
 
 class CheckError(Exception):
@@ -32,9 +39,9 @@ def _expect(document: Document, condition: bool, message: str) -> None:
 
 
 def check_file(document: Document, path: pathlib.Path) -> None:
-    """Size, format and properties, read without LibreOffice."""
+    """Size, structure and properties, read without LibreOffice."""
     data = path.read_bytes()
-    _expect(document, len(data) == document.size, f"{len(data)} bytes instead of {document.size}")
+    _expect(document, len(data) == document.size, f"{len(data)} bytes, not {document.size}")
     if document.format.stream:
         _check_compound_file(document, path, data)
     else:
@@ -43,11 +50,11 @@ def check_file(document: Document, path: pathlib.Path) -> None:
 
 def _check_compound_file(document: Document, path: pathlib.Path, data: bytes) -> None:
     _expect(document, data[:8] == compound_file.SIGNATURE, "no compound file signature")
+    stream = document.format.stream
     try:
         # The strictest level turns every defect olefile notices into an error.
         with olefile.OleFileIO(str(path), raise_defects=olefile.DEFECT_UNSURE) as ole:
             _expect(document, not ole.parsing_issues, f"olefile reports {ole.parsing_issues}")
-            stream = document.format.stream
             _expect(document, ole.exists(stream), f"no {stream} stream")
             content = ole.openstream(stream).read()
             metadata = ole.get_metadata()
@@ -56,16 +63,10 @@ def _check_compound_file(document: Document, path: pathlib.Path, data: bytes) ->
     title = metadata.title
     if isinstance(title, bytes):
         title = title.decode(_property_encoding(metadata.codepage))
-    _expect(document, title == document.title, f"title {title!r}")
+    _expect(document, title == document.title, f"the title is {title!r}")
     if stream == "Workbook":
         country = _workbook_country(content)
         _expect(document, country == _RUSSIA, f"the workbook's country is {country}, not Russia")
-
-
-# A workbook has no document language; its COUNTRY record holds the country of the
-# language it was written in, as a telephone country code.
-_COUNTRY_RECORD = 0x008C
-_RUSSIA = 7
 
 
 def _workbook_country(workbook: bytes) -> int | None:
@@ -79,7 +80,7 @@ def _workbook_country(workbook: bytes) -> int | None:
 
 
 def _property_encoding(codepage: int | None) -> str:
-    codepage = (codepage or 1252) & 0xFFFF
+    codepage = (codepage or 1252) & 0xFFFF  # olefile reads the code page as a signed number
     return "utf-8" if codepage == 65001 else f"cp{codepage}"
 
 
@@ -88,40 +89,53 @@ def _check_package(document: Document, data: bytes) -> None:
     with zipfile.ZipFile(io.BytesIO(data)) as package:
         _expect(document, package.testzip() is None, "a damaged zip entry")
         _expect(document, not package.comment, "a zip comment")
-        names = package.namelist()
-        _expect(document, "word/document.xml" in names, "no word/document.xml")
+        _expect(document, "word/document.xml" in package.namelist(), "no word/document.xml")
         core = ElementTree.fromstring(package.read("docProps/core.xml"))
-    _expect(document, core.findtext("dc:title", namespaces=_CORE_NS) == document.title, "wrong title")
-    _expect(document, core.findtext("dc:language", namespaces=_CORE_NS) == "ru-RU", "language is not ru-RU")
+        styles = ElementTree.fromstring(package.read("word/styles.xml"))
+    title = core.findtext("dc:title", namespaces=_OOXML)
+    _expect(document, title == document.title, f"the title is {title!r}")
+    language = core.findtext("dc:language", namespaces=_OOXML)
+    _expect(document, language == "ru-RU", f"the language property is {language!r}")
+    text_language = styles.find("w:docDefaults/w:rPrDefault/w:rPr/w:lang", _OOXML)
+    value = text_language.get(f"{{{_OOXML['w']}}}val") if text_language is not None else None
+    _expect(document, value == "ru-RU", f"the text's default language is {value!r}")
 
 
 def check_word_language(document: Document, read_back: pathlib.Path) -> None:
     """A Word binary keeps its language in the Normal style, which LibreOffice reads back
     as the Standard paragraph style."""
     root = ElementTree.parse(read_back).getroot()
-    style = root.find(".//office:styles/style:style[@style:name='Standard'][@style:family='paragraph']", _ODF_NS)
-    text = style.find("style:text-properties", _ODF_NS) if style is not None else None
-    language = (text.get(f"{{{_ODF_NS['fo']}}}language"), text.get(f"{{{_ODF_NS['fo']}}}country")) if text is not None else None
-    _expect(document, language == ("ru", "RU"), f"the Normal style's language reads back as {language}")
+    text = root.find(
+        ".//office:styles/style:style[@style:name='Standard'][@style:family='paragraph']"
+        "/style:text-properties",
+        _ODF,
+    )
+    language = None
+    if text is not None:
+        language = (text.get(f"{{{_ODF['fo']}}}language"), text.get(f"{{{_ODF['fo']}}}country"))
+    _expect(document, language == ("ru", "RU"), f"the Normal style's language is {language}")
 
 
-def pdf_words(pdf: pathlib.Path) -> list[str]:
-    text = subprocess.run(["pdftotext", "-enc", "UTF-8", str(pdf), "-"], capture_output=True, text=True, check=True)
-    return text.stdout.split()
+def _pdf_words(pdf: pathlib.Path) -> list[str]:
+    command = ["pdftotext", "-enc", "UTF-8", str(pdf), "-"]
+    return subprocess.run(command, capture_output=True, text=True, check=True).stdout.split()
 
 
-def pdf_title(pdf: pathlib.Path) -> str:
-    info = subprocess.run(["pdfinfo", str(pdf)], capture_output=True, text=True, check=True).stdout
-    found = re.search(r"^Title:\s*(.*)$", info, re.MULTILINE)
+def _pdf_title(pdf: pathlib.Path) -> str:
+    info = subprocess.run(["pdfinfo", str(pdf)], capture_output=True, text=True, check=True)
+    found = re.search(r"^Title:\s*(.*)$", info.stdout, re.MULTILINE)
     return found[1].strip() if found else ""
 
 
 def check_rendering(document: Document, built_pdf: pathlib.Path, source_pdf: pathlib.Path) -> None:
-    _expect(document, pdf_title(built_pdf) == document.title, f"LibreOffice shows the title {pdf_title(built_pdf)!r}")
-    built, source = pdf_words(built_pdf), pdf_words(source_pdf)
+    """The built document, opened by LibreOffice, shows the source's title and text."""
+    title = _pdf_title(built_pdf)
+    _expect(document, title == document.title, f"LibreOffice shows the title {title!r}")
+    built, source = _pdf_words(built_pdf), _pdf_words(source_pdf)
     _expect(document, bool(source), "the source shows no text")
     if built != source:
-        at = next((i for i, (b, s) in enumerate(zip(built, source)) if b != s), min(len(built), len(source)))
+        pairs = enumerate(zip(built, source))
+        at = next((i for i, (b, s) in pairs if b != s), min(len(built), len(source)))
         raise CheckError(
             f"{document.name}: its text differs from the source's at word {at}: "
             f"{' '.join(built[at:at + 8])!r} instead of {' '.join(source[at:at + 8])!r}"

@@ -6,6 +6,8 @@ trailing garbage."""
 
 import struct
 
+from .padding_errors import ContentTooBig, PaddingError
+
 SIGNATURE = bytes.fromhex("D0CF11E0A1B11AE1")
 HEADER_SIZE = 512
 SECTOR_SIZE = 512  # version 3 files, which is what Word and Excel 97-2003 documents are
@@ -21,10 +23,6 @@ _DIFAT_COUNT_OFFSET = 0x48
 _HEADER_DIFAT_OFFSET = 0x4C
 
 
-class PaddingError(Exception):
-    pass
-
-
 def _sector_offset(sector: int) -> int:
     return HEADER_SIZE + sector * SECTOR_SIZE
 
@@ -38,7 +36,7 @@ def pad(data: bytes, size: int) -> bytes:
     if len(data) % SECTOR_SIZE or size % SECTOR_SIZE:
         raise PaddingError(f"sizes {len(data)} and {size} must be whole sectors")
     if len(data) > size:
-        raise PaddingError(f"content takes {len(data)} bytes, {len(data) - size} more than {size}")
+        raise ContentTooBig(len(data), size)
     (difat_start, difat_count) = struct.unpack_from("<II", data, _DIFAT_START_OFFSET)
     if difat_count or difat_start != END_OF_CHAIN:
         raise PaddingError("files with DIFAT sectors are not handled")
@@ -52,7 +50,7 @@ def pad(data: bytes, size: int) -> bytes:
         raise PaddingError(f"{needed_fat_count} FAT sectors would need DIFAT sectors")
     new_fat_sectors = list(range(used_sectors, used_sectors + needed_fat_count - fat_count))
     if used_sectors + len(new_fat_sectors) > total_sectors:
-        raise PaddingError(f"no room for {len(new_fat_sectors)} more FAT sectors within {size} bytes")
+        raise PaddingError(f"no room for {len(new_fat_sectors)} more FAT sectors in {size} bytes")
 
     fat = []
     for sector in fat_sectors:

@@ -11,7 +11,9 @@ import tempfile
 # locale's country in a workbook, and number and date formats follow it.
 _RUSSIAN_LOCALE = """<?xml version="1.0" encoding="UTF-8"?>
 <oor:items xmlns:oor="http://openoffice.org/2001/registry">
-<item oor:path="/org.openoffice.Setup/L10N"><prop oor:name="ooSetupSystemLocale" oor:op="fuse"><value>ru-RU</value></prop></item>
+<item oor:path="/org.openoffice.Setup/L10N">
+<prop oor:name="ooSetupSystemLocale" oor:op="fuse"><value>ru-RU</value></prop>
+</item>
 </oor:items>
 """
 
@@ -27,8 +29,9 @@ def convert(files: list[pathlib.Path], target: str, out_folder: pathlib.Path) ->
         profile = pathlib.Path(scratch, "profile")
         temp = pathlib.Path(scratch, "tmp")
         temp.mkdir()
-        (profile / "user").mkdir(parents=True)
-        (profile / "user" / "registrymodifications.xcu").write_text(_RUSSIAN_LOCALE, encoding="utf-8")
+        settings = profile / "user" / "registrymodifications.xcu"
+        settings.parent.mkdir(parents=True)
+        settings.write_text(_RUSSIAN_LOCALE, encoding="utf-8")
         command = [
             "soffice",
             f"-env:UserInstallation={profile.as_uri()}",
@@ -46,8 +49,6 @@ def convert(files: list[pathlib.Path], target: str, out_folder: pathlib.Path) ->
     outputs = [out_folder / f"{file.stem}.{extension}" for file in files]
     missing = [str(file) for file, output in zip(files, outputs) if not output.is_file()]
     if run.returncode != 0 or missing:
-        raise ConversionError(
-            f"LibreOffice could not convert to {target}: {', '.join(missing) or 'exit ' + str(run.returncode)}\n"
-            f"{run.stdout}{run.stderr}"
-        )
+        failed = ", ".join(missing) or f"exit status {run.returncode}"
+        raise ConversionError(f"LibreOffice could not convert to {target}: {failed}\n{run.stderr}")
     return outputs

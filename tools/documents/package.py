@@ -8,12 +8,10 @@ so that a rebuild gives the same bytes."""
 import io
 import zipfile
 
+from .padding_errors import ContentTooBig, PaddingError
+
 PADDED_PART = "docProps/app.xml"
 FIXED_TIME = (2026, 12, 1, 0, 0, 0)
-
-
-class PaddingError(Exception):
-    pass
 
 
 def _write(parts: list[tuple[str, bytes]], padding: int) -> bytes:
@@ -37,7 +35,7 @@ def pad(data: bytes, size: int) -> bytes:
         raise PaddingError(f"the package has no {PADDED_PART}")
     unpadded = _write(parts, 0)
     if len(unpadded) > size:
-        raise PaddingError(f"content takes {len(unpadded)} bytes, {len(unpadded) - size} more than {size}")
+        raise ContentTooBig(len(unpadded), size)
     padded = _write(parts, size - len(unpadded))
     if len(padded) != size:
         raise PaddingError(f"padding gave {len(padded)} bytes instead of {size}")
