@@ -50,7 +50,12 @@ ScratchHome::ScratchHome()
         defaults += std::string(type) + "=recorder.desktop\n";
     WriteText(root_ / "config/mimeapps.list", defaults);
 
+    const auto runtime = root_ / "runtime";
+    std::filesystem::create_directory(runtime);
+    std::filesystem::permissions(runtime, std::filesystem::perms::owner_all);
+
     ::setenv("HOME", root_.c_str(), 1);
+    ::setenv("XDG_RUNTIME_DIR", runtime.c_str(), 1);
     ::setenv("XDG_DATA_HOME", (root_ / "data").c_str(), 1);
     ::setenv("XDG_CONFIG_HOME", (root_ / "config").c_str(), 1);
 }
