@@ -4,8 +4,8 @@
 #include "documents/catalog.h"
 #include "forms/qt/form1.h"
 #include "forms/qt/image.h"
-#include "tests/core/linux/child_process.h"
-#include "tests/core/linux/scratch_home.h"
+#include "tests/support/linux/child_process.h"
+#include "tests/support/linux/scratch_home.h"
 #include "tests/support/read_file.h"
 
 #include <QAccessible>

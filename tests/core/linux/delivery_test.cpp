@@ -1,5 +1,5 @@
-#include "child_process.h"
-#include "scratch_home.h"
+#include "tests/support/linux/child_process.h"
+#include "tests/support/linux/scratch_home.h"
 
 #include "documents/delivery.h"
 #include "documents/errors.h"

@@ -1,4 +1,4 @@
-#include "child_process.h"
+#include "tests/support/linux/child_process.h"
 
 #include "documents/errors.h"
 

@@ -1,4 +1,4 @@
-#include "scratch_home.h"
+#include "tests/support/linux/scratch_home.h"
 
 #include <chrono>
 #include <cstdlib>
