@@ -9,3 +9,6 @@ set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
 set(CMAKE_CROSSCOMPILING_EMULATOR /usr/lib/wine/wine64)
+# The C and C++ runtime linked in: nothing but the system's DLLs beside an executable,
+# also under Wine, which does not see the cross compiler's DLLs.
+set(CMAKE_EXE_LINKER_FLAGS_INIT -static)

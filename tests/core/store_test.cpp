@@ -52,7 +52,11 @@ TEST(DocumentStore, CarriesExactlyTheCatalogueUnderItsType)
 
 TEST(DocumentStore, ReportsANameItDoesNotCarry)
 {
-    for (std::string_view name : {"DOC19", "DOC0", "doc1", ""}) {
+    std::vector<std::string_view> names{"DOC19", "DOC0", ""};
+#ifndef _WIN32
+    names.push_back("doc1"); // Windows looks resource names up regardless of case
+#endif
+    for (std::string_view name : names) {
         try {
             const TResourceStream stream(name);
             ADD_FAILURE() << "opened " << name;
