@@ -1,0 +1,132 @@
+// The program's resources, read through Windows' own resource calls from the
+// executable as it is built.
+#include "documents/catalog.h"
+#include "tests/support/read_file.h"
+
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+class ExecutableResources : public ::testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        module_ = LoadLibraryExW(fs::absolute(Utf8Path(TAMBLOR_EXECUTABLE)).c_str(), nullptr,
+                                 LOAD_LIBRARY_AS_DATAFILE);
+        ASSERT_NE(module_, nullptr);
+    }
+    static void TearDownTestSuite() { FreeLibrary(module_); }
+
+    static std::string_view Bytes(const wchar_t* name, const wchar_t* type)
+    {
+        const HRSRC found = FindResourceW(module_, name, type);
+        if (found == nullptr)
+            return {};
+        return {static_cast<const char*>(LockResource(LoadResource(module_, found))),
+                SizeofResource(module_, found)};
+    }
+
+    static inline HMODULE module_ = nullptr;
+};
+
+std::string ReadText(const fs::path& path)
+{
+    const auto bytes = ReadFile(path);
+    return {reinterpret_cast<const char*>(bytes.data()), bytes.size()};
+}
+
+BOOL CALLBACK CollectName(HMODULE, LPCWSTR, LPWSTR name, LONG_PTR names)
+{
+    reinterpret_cast<std::vector<std::wstring>*>(names)->push_back(
+        IS_INTRESOURCE(name) ? L"#" + std::to_wstring(ULONG_PTR(name)) : name);
+    return TRUE;
+}
+
+BOOL CALLBACK CollectLanguage(HMODULE, LPCWSTR, LPCWSTR, WORD language, LONG_PTR languages)
+{
+    reinterpret_cast<std::vector<WORD>*>(languages)->push_back(language);
+    return TRUE;
+}
+
+TEST_F(ExecutableResources, CarryExactlyTheDocumentsByteForByteUnderTypeFile)
+{
+    std::vector<std::wstring> names;
+    EnumResourceNamesW(module_, L"FILE", CollectName, LONG_PTR(&names));
+    std::vector<std::wstring> expected;
+    for (const TDocumentEntry& entry : DocumentCatalog::All())
+        expected.emplace_back(entry.resourceName.begin(), entry.resourceName.end());
+    std::ranges::sort(names);
+    std::ranges::sort(expected);
+    EXPECT_EQ(names, expected);
+
+    for (const TDocumentEntry& entry : DocumentCatalog::All()) {
+        const std::wstring name(entry.resourceName.begin(), entry.resourceName.end());
+        const std::string_view bytes = Bytes(name.c_str(), L"FILE");
+        EXPECT_EQ(bytes.size(), entry.size) << entry.resourceName;
+        EXPECT_TRUE(bytes == ReadText(CarriedDocumentPath(entry.fileName))) << entry.fileName;
+        std::vector<WORD> languages;
+        EnumResourceLanguagesW(module_, L"FILE", name.c_str(), CollectLanguage,
+                               LONG_PTR(&languages));
+        EXPECT_EQ(languages, std::vector<WORD>{MAKELANGID(LANG_NEUTRAL, SUBLANG_NEUTRAL)})
+            << entry.resourceName;
+    }
+}
+
+TEST_F(ExecutableResources, CarryTheIconOfOne32By32ImageIn16Colours)
+{
+#pragma pack(push, 2)
+    struct IconDirectoryEntry {
+        BYTE width, height, colours, reserved;
+        WORD planes, bitCount;
+        DWORD bytes;
+        WORD id;
+    };
+    struct IconDirectory {
+        WORD reserved, type, count;
+        IconDirectoryEntry entries[1];
+    };
+#pragma pack(pop)
+    const std::string_view group = Bytes(L"MAINICON", RT_GROUP_ICON);
+    ASSERT_GE(group.size(), sizeof(IconDirectory));
+    const auto& directory = *reinterpret_cast<const IconDirectory*>(group.data());
+    ASSERT_EQ(directory.count, 1);
+    const IconDirectoryEntry& image = directory.entries[0];
+    EXPECT_EQ(image.width, 32);
+    EXPECT_EQ(image.height, 32);
+    EXPECT_TRUE(image.colours == 16 || image.bitCount == 4)
+        << int(image.colours) << ' ' << image.bitCount;
+}
+
+// The form and the picture it names are the files of the source tree, as they are.
+TEST_F(ExecutableResources, CarryTheFormDescriptionTheCoverTheManifestAndTheVersion)
+{
+    const fs::path source = Utf8Path(TAMBLOR_SOURCE_DIR);
+    EXPECT_TRUE(Bytes(L"TFORM1", RT_RCDATA) == ReadText(source / "forms" / "Form1.form"));
+    EXPECT_TRUE(Bytes(L"COVER", RT_RCDATA) ==
+                ReadText(source / "resources" / "cover" / "cover.jpg"));
+
+    const std::string manifest(Bytes(MAKEINTRESOURCEW(1), RT_MANIFEST));
+    EXPECT_NE(manifest.find("name=\"Microsoft.Windows.Common-Controls\" version=\"6.0.0.0\""),
+              std::string::npos);
+    EXPECT_NE(manifest.find(">true</dpiAware>"), std::string::npos);
+
+    const std::wstring executable = fs::absolute(Utf8Path(TAMBLOR_EXECUTABLE)).wstring();
+    std::vector<char> version(GetFileVersionInfoSizeW(executable.c_str(), nullptr));
+    ASSERT_FALSE(version.empty());
+    ASSERT_TRUE(GetFileVersionInfoW(executable.c_str(), 0, DWORD(version.size()), version.data()));
+    wchar_t* name = nullptr;
+    UINT length = 0;
+    ASSERT_TRUE(VerQueryValueW(version.data(), L"\\StringFileInfo\\041904B0\\OriginalFilename",
+                               reinterpret_cast<void**>(&name), &length));
+    EXPECT_EQ(std::wstring(name), L"Tamblor.exe");
+}
+
+} // namespace

@@ -1,0 +1,281 @@
+// The program itself, started as a user starts it, on a display of its own: its
+// window is found, clicked and typed at from this process, as a user would.
+#include "tests/win32/support.h"
+
+#include "documents/catalog.h"
+#include "platform/win32/wide_text.h"
+#include "tests/support/read_file.h"
+
+#include <commctrl.h>
+
+#include <gtest/gtest.h>
+
+#include <array>
+
+namespace fs = std::filesystem;
+using wintest::Eventually;
+
+namespace {
+
+const fs::path kFolder = L"c:\\Tamblor";
+
+std::wstring ClassOf(HWND window)
+{
+    std::array<wchar_t, 64> name{};
+    GetClassNameW(window, name.data(), int(name.size()));
+    return name.data();
+}
+
+std::wstring TextOf(HWND window)
+{
+    std::array<wchar_t, 256> text{};
+    GetWindowTextW(window, text.data(), int(text.size()));
+    return text.data();
+}
+
+template <typename Predicate> HWND FindTopLevel(Predicate predicate)
+{
+    struct Search {
+        Predicate& predicate;
+        HWND found = nullptr;
+    } search{predicate};
+    EnumWindows(
+        [](HWND window, LPARAM state) {
+            auto& search = *reinterpret_cast<Search*>(state);
+            if (search.predicate(window))
+                search.found = window;
+            return BOOL(search.found == nullptr);
+        },
+        LPARAM(&search));
+    return search.found;
+}
+
+std::vector<HWND> Children(HWND parent, std::wstring_view windowClass)
+{
+    struct Search {
+        std::wstring_view windowClass;
+        std::vector<HWND> found;
+    } search{windowClass, {}};
+    EnumChildWindows(
+        parent,
+        [](HWND window, LPARAM state) {
+            auto& search = *reinterpret_cast<Search*>(state);
+            if (ClassOf(window) == search.windowClass)
+                search.found.push_back(window);
+            return TRUE;
+        },
+        LPARAM(&search));
+    return search.found;
+}
+
+RECT ClientRectangle(HWND window)
+{
+    RECT rectangle{};
+    GetClientRect(window, &rectangle);
+    return rectangle;
+}
+
+class Program : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        fs::remove_all(kFolder);
+        wintest::ForgetLaunches();
+        program_ = std::make_unique<wintest::ChildProcess>(
+            fs::absolute(Utf8Path(TAMBLOR_EXECUTABLE)), L"", false);
+        WaitForInputIdle(program_->Process(), 60'000);
+        ASSERT_TRUE(Eventually([&] {
+            window_ = FindTopLevel(
+                [&](HWND window) { return Owns(window) && ClassOf(window) == L"TForm1"; });
+            return window_ != nullptr && IsWindowVisible(window_);
+        }));
+        pageControl_ = Children(window_, WC_TABCONTROLW).at(0);
+    }
+
+    // Closing the window ends the program, with 0.
+    void TearDown() override
+    {
+        if (window_ == nullptr)
+            return;
+        PostMessageW(window_, WM_CLOSE, 0, 0);
+        EXPECT_EQ(program_->ExitCode(), 0u);
+    }
+
+    bool Owns(HWND window) const
+    {
+        DWORD process = 0;
+        GetWindowThreadProcessId(window, &process);
+        return process == program_->Id();
+    }
+
+    // As the page control's own keyboard and mouse handling does it: the form hears of it.
+    void TurnTo(int page) const
+    {
+        SendMessageW(pageControl_, TCM_SETCURFOCUS, WPARAM(page), 0);
+        ASSERT_EQ(SendMessageW(pageControl_, TCM_GETCURSEL, 0, 0), page);
+    }
+
+    HWND VisibleButton(std::string_view caption) const
+    {
+        for (HWND button : Children(window_, L"Button"))
+            if (IsWindowVisible(button) && TextOf(button) == platform::Widen(caption))
+                return button;
+        return nullptr;
+    }
+
+    // Posted, so that an error box the click brings up does not hold this process.
+    void Click(std::string_view caption) const
+    {
+        const HWND button = VisibleButton(caption);
+        ASSERT_NE(button, nullptr) << caption;
+        PostMessageW(button, BM_CLICK, 0, 0);
+    }
+
+    HWND ErrorBox() const
+    {
+        return FindTopLevel([&](HWND window) {
+            return ClassOf(window) == L"#32770" && GetWindow(window, GW_OWNER) == window_ &&
+                   IsWindowVisible(window);
+        });
+    }
+
+    HWND Focus() const
+    {
+        GUITHREADINFO info{};
+        info.cbSize = sizeof info;
+        GetGUIThreadInfo(GetWindowThreadProcessId(window_, nullptr), &info);
+        return info.hwndFocus;
+    }
+
+    std::unique_ptr<wintest::ChildProcess> program_;
+    HWND window_ = nullptr;
+    HWND pageControl_ = nullptr;
+};
+
+bool Delivered(const TDocumentEntry& entry)
+{
+    const fs::path path = Utf8Path(DocumentCatalog::PathOf(entry));
+    return fs::exists(path) && ReadFile(path) == ReadFile(CarriedDocumentPath(entry.fileName));
+}
+
+std::string Launch(const TDocumentEntry& entry)
+{
+    return std::to_string(SW_RESTORE) + ' ' + DocumentCatalog::PathOf(entry);
+}
+
+TEST_F(Program, OpensAFixedWindowLaidOutAsDescribedAndMakesTheFolder)
+{
+    EXPECT_EQ(TextOf(window_), L"Tamblor");
+    RECT frame{};
+    GetWindowRect(window_, &frame);
+    EXPECT_EQ(frame.left, 156);
+    EXPECT_EQ(frame.top, 287);
+    const RECT client = ClientRectangle(window_);
+    EXPECT_EQ(client.right, 582);
+    EXPECT_EQ(client.bottom, 356);
+    const LONG_PTR style = GetWindowLongPtrW(window_, GWL_STYLE);
+    EXPECT_TRUE(style & WS_SYSMENU);
+    EXPECT_TRUE(style & WS_MINIMIZEBOX);
+    EXPECT_FALSE(style & WS_MAXIMIZEBOX);
+    EXPECT_FALSE(style & WS_THICKFRAME);
+    EXPECT_TRUE(fs::is_directory(kFolder));
+
+    EXPECT_EQ(TabCtrl_GetItemCount(pageControl_), 3);
+    EXPECT_EQ(SendMessageW(pageControl_, TCM_GETCURSEL, 0, 0), 0);
+
+    // Each picture box is the size of its place: the picture is stretched to fill it.
+    std::vector<std::pair<LONG, LONG>> pictures;
+    for (HWND picture : Children(window_, L"Static")) {
+        const RECT box = ClientRectangle(picture);
+        pictures.emplace_back(box.right, box.bottom);
+    }
+    EXPECT_EQ(pictures, (std::vector<std::pair<LONG, LONG>>{{137, 193}, {209, 281}, {209, 281}}));
+}
+
+TEST_F(Program, DeliversFromEachPageAndGoesOnAfterAnError)
+{
+    struct Case {
+        int page;
+        std::string_view caption, button;
+    };
+    const Case cases[] = {
+        {0, "Первичные документы", "Button2"},
+        {1, "Отчет о финансовом положении ", "Button9"},
+        {2, "Приказ", "Button28"},
+    };
+    std::vector<std::string> launches;
+    for (const Case& c : cases) {
+        TurnTo(c.page);
+        const TDocumentEntry& entry = *DocumentCatalog::FindByButton(c.button);
+        Click(c.caption);
+        EXPECT_TRUE(Eventually([&] { return Delivered(entry); })) << entry.fileName;
+        launches.push_back(Launch(entry));
+    }
+    std::ranges::sort(launches);
+    EXPECT_EQ(wintest::Launches(launches.size()), launches);
+
+    const TDocumentEntry& order = *DocumentCatalog::FindByButton("Button28");
+    {
+        wintest::HeldFile held(Utf8Path(DocumentCatalog::PathOf(order)));
+        ASSERT_TRUE(held.Held());
+        Click("Приказ");
+        HWND box = nullptr;
+        ASSERT_TRUE(Eventually([&] { return (box = ErrorBox()) != nullptr; }));
+        EXPECT_EQ(TextOf(box), L"Tamblor");
+        std::array<wchar_t, 256> message{};
+        GetDlgItemTextW(box, 0xFFFF, message.data(), int(message.size()));
+        EXPECT_EQ(std::wstring(message.data()), L"Cannot create file c:\\Tamblor\\Приказ.doc");
+        EXPECT_NE(GetDlgItem(box, IDOK), nullptr);
+        EXPECT_EQ(GetDlgItem(box, IDCANCEL), nullptr);
+        EXPECT_FALSE(IsWindowEnabled(window_)); // the box is modal
+        PostMessageW(GetDlgItem(box, IDOK), BM_CLICK, 0, 0);
+        EXPECT_TRUE(Eventually([&] { return ErrorBox() == nullptr && IsWindowEnabled(window_); }));
+    }
+
+    wintest::ForgetLaunches();
+    Click("Приказ");
+    EXPECT_TRUE(Eventually([&] { return Delivered(order); }));
+    EXPECT_EQ(wintest::Launches(1), std::vector<std::string>{Launch(order)});
+}
+
+TEST_F(Program, TabWalksThePageInItsOrderAndCtrlTabTurnsThePages)
+{
+    SetForegroundWindow(window_);
+    ASSERT_TRUE(Eventually([&] { return Focus() == pageControl_; }));
+    const auto press = [](std::initializer_list<WORD> keys) {
+        std::vector<INPUT> inputs;
+        for (WORD key : keys)
+            inputs.push_back({INPUT_KEYBOARD, {.ki = {key, 0, 0, 0, 0}}});
+        for (auto key = std::rbegin(keys); key != std::rend(keys); ++key)
+            inputs.push_back({INPUT_KEYBOARD, {.ki = {*key, 0, KEYEVENTF_KEYUP, 0, 0}}});
+        SendInput(UINT(inputs.size()), inputs.data(), sizeof(INPUT));
+    };
+    const std::string_view firstPage[] = {
+        "Глоссарий к МСФО (приложение)",
+        "МСФО для малого и среднего бизнеса",
+        "МСФО для МСБ",
+        "НСФО 2",
+        "Первичные документы",
+        "Пример уч.политики по МСФО для МСБ (общая часть)",
+        "Пример уч.политики по МСФО для МСБ (орг.часть)",
+        "Рабочий план счетов",
+        "Пример уч.политика по МСФО для МСБ (Метод.раздел)",
+    };
+    for (std::string_view caption : firstPage) {
+        press({VK_TAB});
+        EXPECT_TRUE(Eventually([&] { return Focus() == VisibleButton(caption); })) << caption;
+    }
+    press({VK_TAB});
+    EXPECT_TRUE(Eventually([&] { return Focus() == pageControl_; }));
+
+    press({VK_CONTROL, VK_TAB});
+    EXPECT_TRUE(Eventually([&] { return SendMessageW(pageControl_, TCM_GETCURSEL, 0, 0) == 1; }));
+    EXPECT_NE(VisibleButton("Отчет о движении денег"), nullptr);
+    EXPECT_EQ(VisibleButton("Приказ"), nullptr);
+    press({VK_CONTROL, VK_SHIFT, VK_TAB});
+    press({VK_CONTROL, VK_SHIFT, VK_TAB});
+    EXPECT_TRUE(Eventually([&] { return SendMessageW(pageControl_, TCM_GETCURSEL, 0, 0) == 2; }));
+    EXPECT_NE(VisibleButton("Приказ"), nullptr);
+}
+
+} // namespace
