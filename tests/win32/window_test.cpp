@@ -163,33 +163,63 @@ std::string Launch(const TDocumentEntry& entry)
     return std::to_string(SW_RESTORE) + ' ' + DocumentCatalog::PathOf(entry);
 }
 
+// The window is laid out at 96 pixels per inch and scaled to the system's setting.
+void ExpectLayoutAt(HWND window, int dpi)
+{
+    const auto scaled = [dpi](LONG pixels) { return LONG(MulDiv(pixels, dpi, 96)); };
+    RECT frame{};
+    GetWindowRect(window, &frame);
+    EXPECT_EQ(frame.left, scaled(156));
+    EXPECT_EQ(frame.top, scaled(287));
+    const RECT client = ClientRectangle(window);
+    EXPECT_EQ(client.right, scaled(582));
+    EXPECT_EQ(client.bottom, scaled(356));
+
+    // Each picture box is the size of its place: the picture is stretched to fill it.
+    std::vector<std::pair<LONG, LONG>> pictures;
+    for (HWND picture : Children(window, L"Static")) {
+        const RECT box = ClientRectangle(picture);
+        pictures.emplace_back(box.right, box.bottom);
+    }
+    EXPECT_EQ(pictures, (std::vector<std::pair<LONG, LONG>>{{scaled(137), scaled(193)},
+                                                            {scaled(209), scaled(281)},
+                                                            {scaled(209), scaled(281)}}));
+}
+
 TEST_F(Program, OpensAFixedWindowLaidOutAsDescribedAndMakesTheFolder)
 {
     EXPECT_EQ(TextOf(window_), L"Tamblor");
-    RECT frame{};
-    GetWindowRect(window_, &frame);
-    EXPECT_EQ(frame.left, 156);
-    EXPECT_EQ(frame.top, 287);
-    const RECT client = ClientRectangle(window_);
-    EXPECT_EQ(client.right, 582);
-    EXPECT_EQ(client.bottom, 356);
     const LONG_PTR style = GetWindowLongPtrW(window_, GWL_STYLE);
     EXPECT_TRUE(style & WS_SYSMENU);
     EXPECT_TRUE(style & WS_MINIMIZEBOX);
     EXPECT_FALSE(style & WS_MAXIMIZEBOX);
     EXPECT_FALSE(style & WS_THICKFRAME);
     EXPECT_TRUE(fs::is_directory(kFolder));
-
     EXPECT_EQ(TabCtrl_GetItemCount(pageControl_), 3);
     EXPECT_EQ(SendMessageW(pageControl_, TCM_GETCURSEL, 0, 0), 0);
+    ExpectLayoutAt(window_, 96);
+}
 
-    // Each picture box is the size of its place: the picture is stretched to fill it.
-    std::vector<std::pair<LONG, LONG>> pictures;
-    for (HWND picture : Children(window_, L"Static")) {
-        const RECT box = ClientRectangle(picture);
-        pictures.emplace_back(box.right, box.bottom);
+// The program started with the display set to 120 pixels per inch.
+class ProgramAt120Dpi : public Program {
+protected:
+    void SetUp() override
+    {
+        const DWORD dpi = 120;
+        RegSetKeyValueW(HKEY_CURRENT_USER, L"Control Panel\\Desktop", L"LogPixels", REG_DWORD, &dpi,
+                        sizeof dpi);
+        Program::SetUp();
     }
-    EXPECT_EQ(pictures, (std::vector<std::pair<LONG, LONG>>{{137, 193}, {209, 281}, {209, 281}}));
+    void TearDown() override
+    {
+        Program::TearDown();
+        RegDeleteKeyValueW(HKEY_CURRENT_USER, L"Control Panel\\Desktop", L"LogPixels");
+    }
+};
+
+TEST_F(ProgramAt120Dpi, ScalesItsLayout)
+{
+    ExpectLayoutAt(window_, 120);
 }
 
 TEST_F(Program, DeliversFromEachPageAndGoesOnAfterAnError)
