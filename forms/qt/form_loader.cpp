@@ -6,6 +6,7 @@
 
 #include <QFile>
 #include <QFont>
+#include <QFontDatabase>
 #include <QIcon>
 #include <QMetaMethod>
 #include <QPushButton>
@@ -39,16 +40,14 @@ void Require(const Component& component, const char* property, const char* suppo
 }
 
 // The Windows font is rarely on a Linux desktop; Liberation Sans, built to Arial's
-// metrics, is the closest that every distribution carries.
+// metrics, is the closest that every distribution carries. Naming the installed family
+// itself spares the font database a search for fallbacks at start-up.
 QString FontFamily(const std::string& name)
 {
-    static const bool substituted = [] {
-        QFont::insertSubstitution(QStringLiteral("MS Sans Serif"),
-                                  QStringLiteral("Liberation Sans"));
-        return true;
-    }();
-    (void)substituted;
-    return ToQString(name);
+    const QString family = ToQString(name);
+    if (family == QStringLiteral("MS Sans Serif") && !QFontDatabase::hasFamily(family))
+        return QStringLiteral("Liberation Sans");
+    return family;
 }
 
 // Only what the component states is set, so the rest comes from its parent.
@@ -101,6 +100,11 @@ Qt::WindowFlags WindowFlags(const Component& form)
     return flags;
 }
 
+// The carried pictures have no file name to tell their format by. Naming it spares Qt
+// from loading every image plugin at start-up to find one that reads them.
+constexpr const char* kPictureFormat = "JPEG";
+constexpr const char* kIconFormat = "PNG";
+
 class FormBuilder {
 public:
     explicit FormBuilder(QWidget& form) : form_(form) {}
@@ -113,7 +117,7 @@ public:
         form_.setObjectName(ToQString(description.Name()));
         form_.setWindowTitle(ToQString(description.Text("Caption")));
         form_.setWindowFlags(WindowFlags(description));
-        form_.setWindowIcon(QIcon(ResourcePath(description.Text("Icon"))));
+        form_.setWindowIcon(QIcon(QPixmap(ResourcePath(description.Text("Icon")), kIconFormat)));
         Require(description, "Color", "clBtnFace");
         form_.setBackgroundRole(QPalette::Button);
         ApplyFont(form_, description);
@@ -203,7 +207,7 @@ private:
         const std::string& name = description.Text("Picture");
         auto found = pictures_.find(name);
         if (found == pictures_.end()) {
-            QPixmap picture(ResourcePath(name));
+            QPixmap picture(ResourcePath(name), kPictureFormat);
             if (picture.isNull())
                 description.Reject("the executable carries no picture " + name);
             found = pictures_.emplace(name, std::move(picture)).first;
