@@ -54,6 +54,7 @@ private:
     void RememberFocus();
     void RestoreFocus();
 
+    static forms::Component Describe(std::string_view className);
     void Build(const forms::Component& form, std::wstring_view className);
     void BuildPageControl(const forms::Component& pageControl, const Font& font);
     void BuildPage(HWND page, const forms::Component& sheet, const Font& font);
