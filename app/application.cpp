@@ -22,17 +22,6 @@ void TApplication::Run()
     exec();
 }
 
-void TApplication::HandleException() noexcept
-{
-    try {
-        throw;
-    } catch (const Exception& error) {
-        ShowException(error);
-    } catch (...) {
-        ShowException(Exception(""));
-    }
-}
-
 void TApplication::ShowException(const Exception& error)
 {
     QWidget* owner = forms_.empty() ? nullptr : forms_.front().get();
@@ -45,10 +34,8 @@ void TApplication::ShowException(const Exception& error)
 
 bool TApplication::notify(QObject* receiver, QEvent* event)
 {
-    try {
-        return QApplication::notify(receiver, event);
-    } catch (...) {
-        HandleException();
-        return false;
-    }
+    bool handled = false;
+    RunShowingErrors([&] { handled = QApplication::notify(receiver, event); },
+                     std::bind_front(&TApplication::ShowException, this));
+    return handled;
 }

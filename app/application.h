@@ -1,10 +1,12 @@
 #pragma once
 
+#include "app/run_showing_errors.h"
 #include "documents/errors.h"
 
 #include <QApplication>
 #include <QWidget>
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -22,12 +24,12 @@ public:
     // error on the way is shown, and then the program ends all the same.
     template <typename TForm> int Execute(TForm*& mainForm) noexcept
     {
-        try {
-            CreateForm(mainForm);
-            Run();
-        } catch (...) {
-            HandleException();
-        }
+        RunShowingErrors(
+            [&] {
+                CreateForm(mainForm);
+                Run();
+            },
+            std::bind_front(&TApplication::ShowException, this));
         return 0;
     }
 
@@ -43,16 +45,8 @@ public:
     // exception tables, so an error must stop here, before it unwinds through them.
     template <typename Handler> void Dispatch(Handler&& handler) noexcept
     {
-        try {
-            handler();
-        } catch (...) {
-            HandleException();
-        }
+        RunShowingErrors(handler, std::bind_front(&TApplication::ShowException, this));
     }
-
-    // Shows the error being handled; call it from a catch block only. What is not an
-    // Exception is shown with an empty message.
-    void HandleException() noexcept;
 
     // The error box: modal, the message as its text, a stop icon and one OK button.
     void ShowException(const Exception& error);

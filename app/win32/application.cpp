@@ -29,21 +29,6 @@ TApplication::~TApplication()
     Application = nullptr;
 }
 
-void TApplication::HandleException() noexcept
-{
-    try {
-        try {
-            throw;
-        } catch (const Exception& error) {
-            ShowException(error);
-        } catch (...) {
-            ShowException(Exception(""));
-        }
-    } catch (...) {
-        // Nothing is left that could show an error that the error box itself raised.
-    }
-}
-
 void TApplication::ShowException(const Exception& error)
 {
     const HWND owner = forms_.empty() ? nullptr : forms_.front()->Handle();

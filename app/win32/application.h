@@ -1,7 +1,9 @@
 #pragma once
 
+#include "app/run_showing_errors.h"
 #include "documents/errors.h"
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -22,12 +24,12 @@ public:
     // error on the way is shown, and then the program ends all the same.
     template <typename Form> int Execute(Form*& mainForm) noexcept
     {
-        try {
-            CreateForm(mainForm);
-            Run();
-        } catch (...) {
-            HandleException();
-        }
+        RunShowingErrors(
+            [&] {
+                CreateForm(mainForm);
+                Run();
+            },
+            std::bind_front(&TApplication::ShowException, this));
         return 0;
     }
 
@@ -43,16 +45,8 @@ public:
     // before it unwinds through the system's window manager, which knows nothing of it.
     template <typename Handler> void Dispatch(Handler&& handler) noexcept
     {
-        try {
-            handler();
-        } catch (...) {
-            HandleException();
-        }
+        RunShowingErrors(handler, std::bind_front(&TApplication::ShowException, this));
     }
-
-    // Shows the error being handled; call it from a catch block only. What is not an
-    // Exception is shown with an empty message.
-    void HandleException() noexcept;
 
     // The error box: modal to the main window, the message as its text, the stop icon
     // and one OK button.
