@@ -12,19 +12,19 @@ TApplication::TApplication(int& argc, char** argv) : QApplication(argc, argv)
 // The forms go before the QApplication they were made under.
 TApplication::~TApplication()
 {
-    forms_.clear();
+    DestroyForms();
     Application = nullptr;
 }
 
 void TApplication::Run()
 {
-    forms_.front()->show();
+    MainForm()->show();
     exec();
 }
 
 void TApplication::ShowException(const Exception& error)
 {
-    QWidget* owner = forms_.empty() ? nullptr : forms_.front().get();
+    QWidget* owner = MainForm();
     QMessageBox box(QMessageBox::Critical, applicationName(),
                     QString::fromStdString(error.Message()), QMessageBox::Ok, owner);
     box.setTextFormat(Qt::PlainText);
@@ -35,7 +35,6 @@ void TApplication::ShowException(const Exception& error)
 bool TApplication::notify(QObject* receiver, QEvent* event)
 {
     bool handled = false;
-    RunShowingErrors([&] { handled = QApplication::notify(receiver, event); },
-                     std::bind_front(&TApplication::ShowException, this));
+    RunShowingErrors([&] { handled = QApplication::notify(receiver, event); }, ErrorDisplay());
     return handled;
 }

@@ -24,14 +24,14 @@ TApplication::TApplication()
 
 TApplication::~TApplication()
 {
-    forms_.clear();
+    DestroyForms();
     CoUninitialize();
     Application = nullptr;
 }
 
 void TApplication::ShowException(const Exception& error)
 {
-    const HWND owner = forms_.empty() ? nullptr : forms_.front()->Handle();
+    const HWND owner = MainForm() ? MainForm()->Handle() : nullptr;
     MessageBoxW(owner, platform::Widen(error.Message()).c_str(), Title().c_str(),
                 MB_OK | MB_ICONSTOP);
 }
@@ -45,7 +45,7 @@ std::wstring TApplication::Title() const
 
 void TApplication::Run()
 {
-    TForm& mainForm = *forms_.front();
+    TForm& mainForm = *MainForm();
     ShowWindow(mainForm.Handle(), SW_SHOW);
     MSG message;
     while (GetMessageW(&message, nullptr, 0, 0) > 0)

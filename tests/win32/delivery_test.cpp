@@ -2,9 +2,7 @@
 // provoked as a user meets it.
 #include "tests/win32/support.h"
 
-#include "documents/delivery.h"
-#include "documents/errors.h"
-#include "tests/support/read_file.h"
+#include "tests/support/delivery.h"
 
 #include <gtest/gtest.h>
 
@@ -19,16 +17,6 @@ namespace {
 
 const fs::path kFolder = L"c:\\Tamblor";
 
-const TDocumentEntry& Entry(std::string_view button)
-{
-    return *DocumentCatalog::FindByButton(button);
-}
-
-fs::path PathOf(const TDocumentEntry& entry)
-{
-    return Utf8Path(DocumentCatalog::PathOf(entry));
-}
-
 std::vector<std::byte> Carried(const TDocumentEntry& entry)
 {
     return ReadFile(CarriedDocumentPath(entry.fileName));
@@ -37,12 +25,6 @@ std::vector<std::byte> Carried(const TDocumentEntry& entry)
 std::string Launch(const TDocumentEntry& entry)
 {
     return std::to_string(SW_RESTORE) + ' ' + DocumentCatalog::PathOf(entry);
-}
-
-std::string ReadText(const fs::path& path)
-{
-    const auto bytes = ReadFile(path);
-    return {reinterpret_cast<const char*>(bytes.data()), bytes.size()};
 }
 
 // Written as a user's edit, all with one modification time, so that the names under
@@ -69,16 +51,6 @@ std::vector<std::string> FolderContents()
     }
     std::ranges::sort(names);
     return names;
-}
-
-std::optional<std::string> DeliveryError(const TDocumentEntry& entry)
-{
-    try {
-        DeliverDocument(entry, nullptr);
-    } catch (const Exception& error) {
-        return error.Message();
-    }
-    return std::nullopt;
 }
 
 void ClearAttributes(const fs::path& path)

@@ -1,9 +1,7 @@
 #include "tests/support/linux/child_process.h"
 #include "tests/support/linux/scratch_home.h"
 
-#include "documents/delivery.h"
-#include "documents/errors.h"
-#include "tests/support/read_file.h"
+#include "tests/support/delivery.h"
 
 #include <gtest/gtest.h>
 
@@ -15,36 +13,9 @@ namespace fs = std::filesystem;
 
 namespace {
 
-const TDocumentEntry& Entry(std::string_view button)
-{
-    return *DocumentCatalog::FindByButton(button);
-}
-
-fs::path PathOf(const TDocumentEntry& entry)
-{
-    return Utf8Path(DocumentCatalog::PathOf(entry));
-}
-
 void WriteText(const fs::path& path, const std::string& text)
 {
     std::ofstream(path, std::ios::binary) << text;
-}
-
-std::string ReadText(const fs::path& path)
-{
-    const auto bytes = ReadFile(path);
-    return {reinterpret_cast<const char*>(bytes.data()), bytes.size()};
-}
-
-// The message of the Exception that the delivery threw, or nothing.
-std::optional<std::string> DeliveryError(const TDocumentEntry& entry)
-{
-    try {
-        DeliverDocument(entry, nullptr);
-    } catch (const Exception& error) {
-        return error.Message();
-    }
-    return std::nullopt;
 }
 
 std::string CannotCreate(const TDocumentEntry& entry)

@@ -1,0 +1,51 @@
+#pragma once
+
+#include "app/run_showing_errors.h"
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+// What the application objects of both builds share: they own the forms, the first of
+// which is the main window, and our code runs only through Execute and Dispatch.
+// `Derived` supplies Run(), its event loop, and ShowException(), its error box.
+template <typename Derived, typename FormBase> class TApplicationBase {
+public:
+    // Start-up: creates the main window and runs the event loop until it closes. An
+    // error on the way is shown, and then the program ends all the same.
+    template <typename Form> int Execute(Form*& mainForm) noexcept
+    {
+        RunShowingErrors(
+            [&] {
+                CreateForm(mainForm);
+                Self().Run();
+            },
+            ErrorDisplay());
+        return 0;
+    }
+
+    // The first form created is the main window. The application owns its forms.
+    template <typename Form> void CreateForm(Form*& reference)
+    {
+        auto form = std::make_unique<Form>();
+        reference = form.get();
+        forms_.push_back(std::move(form));
+    }
+
+    // Runs one of our event handlers. The platform's own frames know nothing of our
+    // errors, so an error must stop here, before it unwinds through them.
+    template <typename Handler> void Dispatch(Handler&& handler) noexcept
+    {
+        RunShowingErrors(handler, ErrorDisplay());
+    }
+
+protected:
+    FormBase* MainForm() const { return forms_.empty() ? nullptr : forms_.front().get(); }
+    auto ErrorDisplay() { return std::bind_front(&Derived::ShowException, &Self()); }
+    void DestroyForms() { forms_.clear(); }
+
+private:
+    Derived& Self() { return static_cast<Derived&>(*this); }
+
+    std::vector<std::unique_ptr<FormBase>> forms_;
+};
