@@ -171,6 +171,18 @@ TEST_F(Delivery, ReportsTheFullPathWhenAFileStandsWhereTheFolderShould)
     fs::remove(kFolder);
 }
 
+// Run on its own, under a file-size limit set from outside: a program under Wine has no
+// way to set one on itself.
+TEST_F(Delivery, UnderAFileSizeLimitReportsAShortWriteAndKeepsTheEarlierCopy)
+{
+    const TDocumentEntry& largest = Entry("Button6");
+    EnsureDocumentFolder();
+    Edit(PathOf(largest), "the earlier copy");
+    EXPECT_EQ(DeliveryError(largest), "Stream write error");
+    EXPECT_EQ(FolderContents(), std::vector<std::string>{"МСФО для МСБ.doc"});
+    EXPECT_EQ(ReadText(PathOf(largest)), "the earlier copy");
+}
+
 TEST_F(Delivery, WritesNothingForADocumentTheExecutableDoesNotCarry)
 {
     const TDocumentEntry missing{"Button99", "DOC19", "Нет такого.doc",
