@@ -7,6 +7,9 @@
 
 namespace {
 
+// How long a test waits for the window system before it gives up, in milliseconds.
+constexpr int kPatience = 20000;
+
 QString Run(const QString& program, const QStringList& arguments)
 {
     QProcess process;
@@ -33,17 +36,27 @@ void PressKeys(const char* keys)
     Run("xdotool", {"key", QString::fromLatin1(keys)});
 }
 
+// A window manager that is still settling, or a machine under load, may pass over the
+// first request, so it is asked again until the window is active.
 bool ActivateForInput(QWidget& window)
 {
-    if (!QTest::qWaitForWindowExposed(&window))
+    if (!QTest::qWaitForWindowExposed(&window, kPatience))
         return false;
-    window.activateWindow();
-    return QTest::qWaitForWindowActive(&window);
+    int polls = 0;
+    return QTest::qWaitFor(
+        [&] {
+            if (window.isActiveWindow())
+                return true;
+            if (polls++ % 50 == 0)
+                window.activateWindow();
+            return false;
+        },
+        kPatience);
 }
 
 bool WaitUntil(const std::function<bool()>& condition)
 {
-    return QTest::qWaitFor(condition, 20000);
+    return QTest::qWaitFor(condition, kPatience);
 }
 
 void ProcessEventsForAWhile()
