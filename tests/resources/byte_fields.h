@@ -6,14 +6,19 @@
 #include <stdexcept>
 #include <string>
 
+// A structure the readers cannot accept: the test fails with what is wrong.
+[[noreturn]] inline void Defect(const std::string& what)
+{
+    throw std::runtime_error(what);
+}
+
 // Fields of the file formats the tests read, bounds-checked so that a damaged file fails the
 // test with a message instead of being read past its end.
 inline std::span<const std::byte> FieldBytes(std::span<const std::byte> bytes, std::size_t offset,
                                              std::size_t width)
 {
     if (offset > bytes.size() || width > bytes.size() - offset)
-        throw std::runtime_error("a field at offset " + std::to_string(offset) +
-                                 " lies beyond the end of the data");
+        Defect("a field at offset " + std::to_string(offset) + " lies beyond the end of the data");
     return bytes.subspan(offset, width);
 }
 

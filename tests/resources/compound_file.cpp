@@ -21,11 +21,6 @@ constexpr std::uint64_t kSignature = 0xE11AB1A1E011CFD0;
 
 enum TEntryType : std::uint8_t { etEmpty = 0, etStorage = 1, etStream = 2, etRoot = 5 };
 
-[[noreturn]] void Defect(const std::string& what)
-{
-    throw std::runtime_error(what);
-}
-
 struct TDirectoryEntry {
     std::u16string name;
     std::uint8_t type;

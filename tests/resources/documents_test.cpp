@@ -9,6 +9,7 @@
 #include <cstring>
 #include <filesystem>
 #include <functional>
+#include <span>
 #include <stdexcept>
 
 namespace {
@@ -98,6 +99,19 @@ struct TDamage {
     std::function<void(std::vector<std::byte>&)> apply;
 };
 
+// The reader takes the document as it is and refuses every damaged copy of it.
+template <typename Reader>
+void ExpectEveryDamageRejected(const std::vector<std::byte>& original,
+                               std::span<const TDamage> damages, Reader read)
+{
+    ASSERT_NO_THROW(read(original));
+    for (const TDamage& damage : damages) {
+        auto file = original;
+        damage.apply(file);
+        EXPECT_THROW(read(file), std::runtime_error) << damage.name;
+    }
+}
+
 // The readers would let a broken document through if they missed these; each is shown on a
 // copy of a carried document.
 TEST(CompoundFileReader, RejectsDamagedStructures)
@@ -123,13 +137,8 @@ TEST(CompoundFileReader, RejectsDamagedStructures)
          [](auto& file) { Put32(file, 0x2C, Get32(file, 0x2C) + 1); }},
         {"file cut inside a sector", [](auto& file) { file.resize(file.size() - 100); }},
     };
-    const auto original = ReadFile(CarriedDocumentPath("Приказ.doc"));
-    ASSERT_NO_THROW(ReadCompoundFileStreams(original));
-    for (const TDamage& damage : damages) {
-        auto file = original;
-        damage.apply(file);
-        EXPECT_THROW(ReadCompoundFileStreams(file), std::runtime_error) << damage.name;
-    }
+    ExpectEveryDamageRejected(ReadFile(CarriedDocumentPath("Приказ.doc")), damages,
+                              [](const auto& file) { ReadCompoundFileStreams(file); });
 }
 
 TEST(ZipReader, RejectsDamagedStructures)
@@ -152,13 +161,8 @@ TEST(ZipReader, RejectsDamagedStructures)
              Put32(file, 18, Get32(file, 18) + 1);
          }},
     };
-    const auto original = ReadFile(CarriedDocumentPath("Рабочий план счетов.docx"));
-    ASSERT_NO_THROW(ReadZipEntryNames(original));
-    for (const TDamage& damage : damages) {
-        auto file = original;
-        damage.apply(file);
-        EXPECT_THROW(ReadZipEntryNames(file), std::runtime_error) << damage.name;
-    }
+    ExpectEveryDamageRejected(ReadFile(CarriedDocumentPath("Рабочий план счетов.docx")), damages,
+                              [](const auto& file) { ReadZipEntryNames(file); });
 }
 
 } // namespace

@@ -18,11 +18,6 @@ constexpr std::size_t kLocalHeaderSize = 30;
 constexpr std::size_t kLongestComment = 0xFFFF;
 constexpr std::uint16_t kDataDescriptorFlag = 0x0008;
 
-[[noreturn]] void Defect(const std::string& what)
-{
-    throw std::runtime_error(what);
-}
-
 std::string Text(std::span<const std::byte> bytes, std::size_t offset, std::size_t length)
 {
     const auto field = FieldBytes(bytes, offset, length);
