@@ -279,6 +279,13 @@ void Component::Reject(const std::string& what) const
     Fail(line_, name_ + ": " + what);
 }
 
+void Component::Require(std::string_view property, std::string_view supported) const
+{
+    if (SymbolName(property) != supported)
+        Reject(std::string(property) + " other than " + std::string(supported) +
+               " is not supported");
+}
+
 const Component* Component::Find(std::string_view name) const noexcept
 {
     if (name_ == name)

@@ -74,6 +74,9 @@ public:
 
     // Throws FormDescriptionError for this component, naming its line.
     [[noreturn]] void Reject(const std::string& what) const;
+    // A loader accepts only the value it draws the way the form means it; any other
+    // value of the symbol property is rejected.
+    void Require(std::string_view property, std::string_view supported) const;
 
     // This component or the first one below it with the name, or nullptr.
     const Component* Find(std::string_view name) const noexcept;

@@ -3,6 +3,7 @@
 #include "app/application.h"
 #include "forms/form_description.h"
 #include "forms/qt/image.h"
+#include "forms/stated_font.h"
 
 #include <QFile>
 #include <QFont>
@@ -32,13 +33,6 @@ QString ResourcePath(const std::string& name)
     return QStringLiteral(":/form/") + ToQString(name);
 }
 
-// The description may ask only for what this loader draws the way the form means it.
-void Require(const Component& component, const char* property, const char* supported)
-{
-    if (component.SymbolName(property) != supported)
-        component.Reject(std::string(property) + " other than " + supported + " is not supported");
-}
-
 // The Windows font is rarely on a Linux desktop; Liberation Sans, built to Arial's
 // metrics, is the closest that every distribution carries. Naming the installed family
 // itself spares the font database a search for fallbacks at start-up.
@@ -53,29 +47,19 @@ QString FontFamily(const std::string& name)
 // Only what the component states is set, so the rest comes from its parent.
 void ApplyFont(QWidget& widget, const Component& component)
 {
-    if (!component.Has("Font.Name") && !component.Has("Font.Height") &&
-        !component.Has("Font.Style"))
+    const forms::StatedFont stated = forms::FontStatedBy(component);
+    if (stated.Empty())
         return;
     QFont font;
-    if (component.Has("Font.Name"))
-        font.setFamily(FontFamily(component.Text("Font.Name")));
-    if (component.Has("Font.Height")) {
-        const auto height = component.Integer("Font.Height");
-        if (height >= 0)
-            component.Reject("Font.Height must be a character height, given as a negative number");
-        font.setPixelSize(int(-height));
-    }
-    if (component.Has("Font.Style")) {
-        const forms::SymbolSet& style = component.Set("Font.Style");
-        const auto has = [&](const char* symbol) { return std::ranges::count(style, symbol) > 0; };
-        for (const std::string& symbol : style)
-            if (symbol != "fsBold" && symbol != "fsItalic" && symbol != "fsUnderline" &&
-                symbol != "fsStrikeOut")
-                component.Reject("unknown font style " + symbol);
-        font.setBold(has("fsBold"));
-        font.setItalic(has("fsItalic"));
-        font.setUnderline(has("fsUnderline"));
-        font.setStrikeOut(has("fsStrikeOut"));
+    if (stated.name)
+        font.setFamily(FontFamily(*stated.name));
+    if (stated.pixelHeight)
+        font.setPixelSize(*stated.pixelHeight);
+    if (stated.style) {
+        font.setBold(stated.style->bold);
+        font.setItalic(stated.style->italic);
+        font.setUnderline(stated.style->underline);
+        font.setStrikeOut(stated.style->strikeOut);
     }
     widget.setFont(font);
 }
@@ -118,12 +102,12 @@ public:
         form_.setWindowTitle(ToQString(description.Text("Caption")));
         form_.setWindowFlags(WindowFlags(description));
         form_.setWindowIcon(QIcon(QPixmap(ResourcePath(description.Text("Icon")), kIconFormat)));
-        Require(description, "Color", "clBtnFace");
+        description.Require("Color", "clBtnFace");
         form_.setBackgroundRole(QPalette::Button);
         ApplyFont(form_, description);
         // A fixed size is what window managers take as "not resizable"; move() places
         // the frame, as the form's position means.
-        Require(description, "BorderStyle", "bsSingle");
+        description.Require("BorderStyle", "bsSingle");
         form_.setFixedSize(int(description.Integer("ClientWidth")),
                            int(description.Integer("ClientHeight")));
         form_.move(int(description.Integer("Left")), int(description.Integer("Top")));
@@ -195,7 +179,7 @@ private:
 
     TImage* CreateImage(QWidget& parent, const Component& description)
     {
-        Require(description, "Stretch", "True");
+        description.Require("Stretch", "True");
         auto* image = new TImage(&parent);
         image->SetPicture(Picture(description));
         return image;

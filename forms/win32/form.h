@@ -1,6 +1,7 @@
 #pragma once
 
 #include "forms/form_description.h"
+#include "forms/stated_font.h"
 
 #include <windows.h>
 
@@ -38,7 +39,7 @@ private:
     struct Font {
         std::wstring name;
         std::int64_t height = 0;
-        bool bold = false, italic = false, underline = false, strikeOut = false;
+        forms::FontStyle style;
         auto operator<=>(const Font&) const = default;
     };
     struct DeleteGdiObject {

@@ -36,12 +36,6 @@ void RegisterWindowClass(const std::wstring& name, WNDPROC procedure)
     RegisterClassExW(&windowClass); // a second form of the class finds it registered
 }
 
-void Require(const Component& component, const char* property, const char* supported)
-{
-    if (component.SymbolName(property) != supported)
-        component.Reject(std::string(property) + " other than " + supported + " is not supported");
-}
-
 std::span<const std::byte> Resource(const Component& component, const std::string& name)
 {
     const auto found = platform::FindEmbeddedResource(kFormResourceType, name);
@@ -68,8 +62,8 @@ forms::Component TForm::Describe(std::string_view className)
 
 void TForm::Build(const Component& form, std::wstring_view className)
 {
-    Require(form, "BorderStyle", "bsSingle");
-    Require(form, "Color", "clBtnFace");
+    form.Require("BorderStyle", "bsSingle");
+    form.Require("Color", "clBtnFace");
     DWORD style = WS_OVERLAPPED | WS_CAPTION | WS_CLIPCHILDREN;
     for (const std::string& icon : form.Set("BorderIcons")) {
         if (icon == "biSystemMenu")
@@ -214,25 +208,13 @@ HWND TForm::CreateChild(const wchar_t* windowClass, const std::wstring& text, DW
 TForm::Font TForm::FontOf(const Component& component, const Font& parent) const
 {
     Font font = parent;
-    if (component.Has("Font.Name"))
-        font.name = Widen(component.Text("Font.Name"));
-    if (component.Has("Font.Height")) {
-        font.height = component.Integer("Font.Height");
-        if (font.height >= 0)
-            component.Reject("Font.Height must be a character height, given as a negative number");
-    }
-    if (component.Has("Font.Style")) {
-        const forms::SymbolSet& style = component.Set("Font.Style");
-        for (const std::string& symbol : style)
-            if (symbol != "fsBold" && symbol != "fsItalic" && symbol != "fsUnderline" &&
-                symbol != "fsStrikeOut")
-                component.Reject("unknown font style " + symbol);
-        const auto has = [&](const char* symbol) { return std::ranges::count(style, symbol) > 0; };
-        font.bold = has("fsBold");
-        font.italic = has("fsItalic");
-        font.underline = has("fsUnderline");
-        font.strikeOut = has("fsStrikeOut");
-    }
+    const forms::StatedFont stated = forms::FontStatedBy(component);
+    if (stated.name)
+        font.name = Widen(*stated.name);
+    if (stated.pixelHeight)
+        font.height = -*stated.pixelHeight; // as a LOGFONT's character height
+    if (stated.style)
+        font.style = *stated.style;
     return font;
 }
 
@@ -242,10 +224,10 @@ HFONT TForm::Realise(const Font& font)
     if (found == fonts_.end()) {
         LOGFONTW description{};
         description.lfHeight = LONG(Scale(font.height));
-        description.lfWeight = font.bold ? FW_BOLD : FW_NORMAL;
-        description.lfItalic = font.italic;
-        description.lfUnderline = font.underline;
-        description.lfStrikeOut = font.strikeOut;
+        description.lfWeight = font.style.bold ? FW_BOLD : FW_NORMAL;
+        description.lfItalic = font.style.italic;
+        description.lfUnderline = font.style.underline;
+        description.lfStrikeOut = font.style.strikeOut;
         description.lfCharSet = DEFAULT_CHARSET;
         font.name.copy(description.lfFaceName, LF_FACESIZE - 1);
         found = fonts_.emplace(font, GdiObject(CreateFontIndirectW(&description))).first;

@@ -1,4 +1,5 @@
 #include "forms/form_description.h"
+#include "forms/stated_font.h"
 
 #include <gtest/gtest.h>
 
@@ -118,4 +119,46 @@ TEST(FormDescription, RejectsMalformedTextWithTheLineOfTheFault)
     };
     for (const auto& [text, message] : cases)
         EXPECT_EQ(ErrorOf(text), std::string("Form description, ") + message) << text;
+}
+
+TEST(StatedFont, LeavesToTheParentWhatTheComponentDoesNotState)
+{
+    const Component form =
+        ParseFormDescription("TForm1 Form1 { Font.Name = \"MS Sans Serif\" Font.Height = -11\n"
+                             "  TTabSheet Bold { Font.Style = [fsBold, fsUnderline] }\n"
+                             "  TTabSheet Plain { } }");
+    const forms::StatedFont own = forms::FontStatedBy(form);
+    EXPECT_EQ(own.name, "MS Sans Serif");
+    EXPECT_EQ(own.pixelHeight, 11);
+    EXPECT_FALSE(own.style);
+
+    const forms::StatedFont bold = forms::FontStatedBy(*form.Find("Bold"));
+    EXPECT_EQ(bold.style, (forms::FontStyle{true, false, true, false}));
+    EXPECT_FALSE(bold.name || bold.pixelHeight);
+    EXPECT_TRUE(forms::FontStatedBy(*form.Find("Plain")).Empty());
+}
+
+TEST(StatedFont, RejectsWhatNoLoaderDraws)
+{
+    const struct {
+        const char* text;
+        const char* message;
+    } cases[] = {
+        {"TForm1 Form1 { Font.Height = 11 }",
+         "line 1: Form1: Font.Height must be a character height, given as a negative number"},
+        {"TForm1 Form1 {\n Font.Style = [fsBold, fsShadow] }",
+         "line 1: Form1: unknown font style fsShadow"},
+    };
+    for (const auto& [text, message] : cases) {
+        try {
+            forms::FontStatedBy(ParseFormDescription(text));
+            ADD_FAILURE() << "no error for: " << text;
+        } catch (const FormDescriptionError& error) {
+            EXPECT_EQ(std::string(error.what()), std::string("Form description, ") + message);
+        }
+    }
+    const Component form = ParseFormDescription("TForm1 Form1 { BorderStyle = bsSizeable }");
+    EXPECT_NO_THROW(ParseFormDescription("TForm1 Form1 { BorderStyle = bsSingle }")
+                        .Require("BorderStyle", "bsSingle"));
+    EXPECT_THROW(form.Require("BorderStyle", "bsSingle"), FormDescriptionError);
 }

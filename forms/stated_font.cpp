@@ -1,0 +1,31 @@
+#include "forms/stated_font.h"
+
+#include <algorithm>
+
+namespace forms {
+
+StatedFont FontStatedBy(const Component& component)
+{
+    StatedFont font;
+    if (component.Has("Font.Name"))
+        font.name = component.Text("Font.Name");
+    if (component.Has("Font.Height")) {
+        const auto height = component.Integer("Font.Height");
+        if (height >= 0)
+            component.Reject("Font.Height must be a character height, given as a negative number");
+        font.pixelHeight = int(-height);
+    }
+    if (component.Has("Font.Style")) {
+        const SymbolSet& style = component.Set("Font.Style");
+        for (const std::string& symbol : style)
+            if (symbol != "fsBold" && symbol != "fsItalic" && symbol != "fsUnderline" &&
+                symbol != "fsStrikeOut")
+                component.Reject("unknown font style " + symbol);
+        const auto has = [&](const char* symbol) { return std::ranges::count(style, symbol) > 0; };
+        font.style =
+            FontStyle{has("fsBold"), has("fsItalic"), has("fsUnderline"), has("fsStrikeOut")};
+    }
+    return font;
+}
+
+} // namespace forms
