@@ -11,10 +11,14 @@
 
 // Real input for a real window: xdotool hands it to the X server, which delivers it
 // as it would a mouse's or a keyboard's.
-void ClickAt(QPoint global);
+// Clicks at a point of the widget, placed by where the X server has its window now.
+void ClickAt(const QWidget& widget, QPoint local);
 void PressKeys(const char* keys);
 
-// Waits, processing events, until the window is shown, placed and has the input focus.
+// Waits, processing events, until the window manager has mapped and framed the window:
+// it then stands where it stays and takes clicks.
+bool WaitUntilShown(QWidget& window);
+// As WaitUntilShown, and then until the window holds the keyboard focus.
 bool ActivateForInput(QWidget& window);
 // Processes events until the condition holds; false when it never did.
 bool WaitUntil(const std::function<bool()>& condition);
@@ -43,7 +47,7 @@ private:
     void Check();
 
     QTimer timer_;
-    bool seen_ = false;
+    bool clicked_ = false;
     std::string text_;
     QString title_;
     QMessageBox::Icon icon_ = QMessageBox::NoIcon;

@@ -89,7 +89,7 @@ protected:
     {
         form = std::make_unique<TForm1>();
         form->show();
-        ASSERT_TRUE(ActivateForInput(*form));
+        ASSERT_TRUE(WaitUntilShown(*form));
         pages = form->findChild<QTabWidget*>("PageControl1");
         ASSERT_NE(pages, nullptr);
     }
@@ -102,11 +102,11 @@ protected:
     // Clicks the page's tab and the button on it, as a user does.
     void ClickButtonOf(const ButtonRow& row)
     {
-        ClickAt(pages->tabBar()->mapToGlobal(pages->tabBar()->tabRect(row.page).center()));
+        ClickAt(*pages->tabBar(), pages->tabBar()->tabRect(row.page).center());
         ASSERT_TRUE(WaitUntil([&] { return pages->currentIndex() == row.page; }));
         auto* button = Child<QPushButton>(row.name);
         ASSERT_TRUE(WaitUntil([&] { return button->isVisible(); }));
-        ClickAt(button->mapToGlobal(button->rect().center()));
+        ClickAt(*button, button->rect().center());
     }
 
     // Events are processed meanwhile, so the click's handler runs.
@@ -227,6 +227,7 @@ TEST_F(MainWindow, ButtonsAreThoseOfTheLayoutAndShowTheirWholeCaption)
 
 TEST_F(MainWindow, TabWalksTheVisiblePageInTheLayoutsOrderAndSpaceClicks)
 {
+    ASSERT_TRUE(ActivateForInput(*form));
     for (int page = 0; page < 3; ++page) {
         SCOPED_TRACE(kPages[page].name);
         std::vector<QString> order;
