@@ -9,9 +9,12 @@ import sys
 import tempfile
 from collections import defaultdict
 
-from . import checks, compound_file, libreoffice, package
+from . import calc, checks, compound_file, libreoffice, package, statement_lines, workbooks
 from .padding_errors import PaddingError
-from .catalog import BINARY_FOLDER, SOURCE_FOLDER, WORD_BINARY, Document, all_documents
+from .catalog import BINARY_FOLDER, EXCEL_BINARY, SOURCE_FOLDER, WORD_BINARY, Document, all_documents
+
+# Checks that only one workbook needs, beside those every workbook gets.
+_WORKBOOK_CHECKS = {"Таблицы.xls": workbooks.check_transformation}
 
 
 def _arguments() -> argparse.Namespace:
@@ -37,6 +40,20 @@ def _selected(names: list[str]) -> list[Document]:
     if unknown:
         raise SystemExit(f"build-documents: not in the catalogue: {', '.join(unknown)}")
     return [by_name[name] for name in dict.fromkeys(names)]
+
+
+def _export(pairs, out_folder: pathlib.Path) -> dict[str, pathlib.Path]:
+    """Writes each source in its document's format: workbooks through Calc, so that they
+    store the results their formulas compute, the rest in one conversion per format."""
+    sheets = [(d, source) for d, source in pairs if d.format is EXCEL_BINARY]
+    outputs = _convert([p for p in pairs if p not in sheets], _export_target, out_folder)
+    if sheets:
+        with calc.session() as office:
+            for document, source in sheets:
+                target = out_folder / f"{source.stem}.{document.format.extension}"
+                office.export(source, target, document.format.export_filter)
+                outputs[document.name] = target
+    return outputs
 
 
 def _convert(pairs, target_of, out_folder: pathlib.Path) -> dict[str, pathlib.Path]:
@@ -78,15 +95,15 @@ def build(documents: list[Document], sources_folder: pathlib.Path) -> list[str]:
     missing = [f"no source {source}" for source in sources.values() if not source.is_file()]
     if missing:
         return missing
-    failures = []
+    failures = statement_lines.check(sources_folder)
+    if failures:
+        return failures
     with tempfile.TemporaryDirectory(prefix="build-documents-") as scratch:
         folder = {}
         for name in ("exported", "built", "built-pdf", "source-pdf", "read-back"):
             folder[name] = pathlib.Path(scratch, name)
             folder[name].mkdir()
-        exported = _convert(
-            [(d, sources[d.name]) for d in documents], _export_target, folder["exported"]
-        )
+        exported = _export([(d, sources[d.name]) for d in documents], folder["exported"])
         built = {}
         for document in documents:
             path = folder["built"] / document.name
@@ -103,17 +120,37 @@ def build(documents: list[Document], sources_folder: pathlib.Path) -> list[str]:
         source_pdf = _convert(sources_of_built, lambda _: "pdf", folder["source-pdf"])
         words = [(d, path) for d, path in built.values() if d.format is WORD_BINARY]
         read_back = _convert(words, lambda _: "fodt", folder["read-back"])
+        rendered = []
         for document, path in built.values():
             try:
                 name = document.name
                 checks.check_rendering(document, built_pdf[name], source_pdf[name])
                 if document.format is WORD_BINARY:
                     checks.check_word_language(document, read_back[document.name])
+                rendered.append((document, path))
             except checks.CheckError as error:
                 failures.append(str(error))
-                continue
+        for document, path in _recalculated(rendered, failures):
             _install(path, document)
     return failures
+
+
+def _recalculated(rendered, failures: list[str]):
+    """The documents that pass the workbook checks (documents that are not workbooks pass)."""
+    sheets = [(d, path) for d, path in rendered if d.format is EXCEL_BINARY]
+    passed = [(d, path) for d, path in rendered if d.format is not EXCEL_BINARY]
+    if not sheets:
+        return passed
+    with calc.session() as office:
+        for document, path in sheets:
+            try:
+                workbooks.check_stored_results(document, path, office)
+                if extra := _WORKBOOK_CHECKS.get(document.name):
+                    extra(document, path, office)
+                passed.append((document, path))
+            except checks.CheckError as error:
+                failures.append(str(error))
+    return passed
 
 
 def main() -> int:
