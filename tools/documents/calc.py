@@ -52,6 +52,8 @@ class Calc:
         the Excel 97 filter stores a text result as the number 0; entering the formula again
         gives it the state of a formula typed in, whose result the filter stores as computed."""
         with self.open(source) as book:
+            properties = book.DocumentProperties
+            modified = properties.ModificationDate
             for sheet in book.Sheets:
                 protected = sheet.isProtected()
                 sheet.unprotect("")  # the sheets are protected without a password
@@ -63,6 +65,9 @@ class Calc:
                 if protected:
                     sheet.protect("")
             book.calculateAll()
+            # The source's date, not the build's, so that a rebuild gives the same bytes.
+            properties.ModificationDate = modified
+            book.setModified(False)
             url = uno.systemPathToFileUrl(str(target.resolve()))
             book.storeToURL(url, _properties(FilterName=export_filter))
 
