@@ -11,7 +11,14 @@ from collections import defaultdict
 
 from . import calc, checks, compound_file, libreoffice, package, statement_lines, workbooks
 from .padding_errors import PaddingError
-from .catalog import BINARY_FOLDER, EXCEL_BINARY, SOURCE_FOLDER, WORD_BINARY, Document, all_documents
+from .catalog import (
+    BINARY_FOLDER,
+    EXCEL_BINARY,
+    SOURCE_FOLDER,
+    WORD_BINARY,
+    Document,
+    all_documents,
+)
 
 # Checks that only one workbook needs, beside those every workbook gets.
 _WORKBOOK_CHECKS = {"Таблицы.xls": workbooks.check_transformation}

@@ -30,7 +30,8 @@ def private_instance() -> Iterator[tuple[list[str], dict[str, str]]]:
         settings = profile / "user" / "registrymodifications.xcu"
         settings.parent.mkdir(parents=True)
         settings.write_text(_SETTINGS, encoding="utf-8")
-        command = ["soffice", f"-env:UserInstallation={profile.as_uri()}", "--headless", "--norestore"]
+        profile_option = f"-env:UserInstallation={profile.as_uri()}"
+        command = ["soffice", profile_option, "--headless", "--norestore"]
         yield command, dict(os.environ, TMPDIR=str(temp))
 
 

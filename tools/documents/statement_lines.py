@@ -71,7 +71,8 @@ def check(sources: pathlib.Path) -> list[str]:
     failures = []
     for code, form, line in chart_references(sources / CHART):
         if form not in lines:
-            failures.append(f"{CHART}: account {code} names the form {form!r}, not one of {list(FORMS)}")
+            known = list(FORMS)
+            failures.append(f"{CHART}: account {code} names the form {form!r}, not one of {known}")
         elif line not in lines[form]:
             failures.append(f"{CHART}: account {code} maps to {line!r}, which {FORMS[form]} lacks")
     statement_lines = lines["ОФП"] | lines["ОСП"]
@@ -80,5 +81,6 @@ def check(sources: pathlib.Path) -> list[str]:
         for row in tables[sheet]:
             kind, line = row[column] if column < len(row) else (None, "")
             if kind == style and line and line not in statement_lines:
-                failures.append(f"{TRANSFORMATION}: sheet {sheet} names {line!r}, which no form has")
+                where = f"{TRANSFORMATION}: sheet {sheet}"
+                failures.append(f"{where} names {line!r}, which no form has")
     return failures

@@ -54,7 +54,9 @@ def check_stored_results(document: Document, path: pathlib.Path, calc: Calc) -> 
         }
         _check_protection(document, sheets)
     if list(stored) != list(computed):
-        raise CheckError(f"{document.name}: sheets {list(stored)}, LibreOffice reads {list(computed)}")
+        raise CheckError(
+            f"{document.name}: sheets {list(stored)}, LibreOffice reads {list(computed)}"
+        )
     differences = []
     for name, rows in computed.items():
         height = max(len(rows), len(stored[name]))
@@ -65,7 +67,8 @@ def check_stored_results(document: Document, path: pathlib.Path, calc: Calc) -> 
                 value = mine[c] if c < len(mine) else ""
                 kept = theirs[c] if c < len(theirs) else ""
                 if value != kept:
-                    differences.append(f"{name}!{_cell_name(r, c)} stores {kept!r}, computes {value!r}")
+                    where = f"{name}!{_cell_name(r, c)}"
+                    differences.append(f"{where} stores {kept!r}, computes {value!r}")
     if differences:
         shown = "; ".join(differences[:_SHOWN_DIFFERENCES])
         raise CheckError(f"{document.name}: {len(differences)} stored results differ: {shown}")
@@ -165,11 +168,13 @@ def _run_case(book, case: _Case) -> list[str]:
     header, _ = _find(rows, lambda v: v == "Сумма по национальной отчетности")
     national = rows[header].index("Сумма по национальной отчетности")
     ifrs = rows[header].index("Сумма по МСФО")
-    line_row = {int(row[0]): r for r, row in enumerate(rows) if isinstance(row[0], float) and row[0]}
+    numbered = (r for r, row in enumerate(rows) if isinstance(row[0], float) and row[0])
+    line_row = {int(rows[r][0]): r for r in numbered}
     for line, amount in _NATIONAL.items():
         transformation.getCellByPosition(national, line_row[line]).setValue(amount)
     journal_rows = used_area(journal).getDataArray()
-    for section, postings in (("Корректировки", case.adjustments), ("Реклассификации", case.reclassifications)):
+    sections = (("Корректировки", case.adjustments), ("Реклассификации", case.reclassifications))
+    for section, postings in sections:
         start = _find(journal_rows, lambda v, s=section: v == s)[0] + 1
         for offset, posting in enumerate(postings):
             values = (posting.entry, posting.line, posting.debit, posting.credit)
