@@ -9,7 +9,16 @@ import sys
 import tempfile
 from collections import defaultdict
 
-from . import calc, checks, compound_file, libreoffice, package, statement_lines, workbooks
+from . import (
+    calc,
+    checks,
+    compound_file,
+    conventions,
+    libreoffice,
+    package,
+    statement_lines,
+    workbooks,
+)
 from .padding_errors import PaddingError
 from .catalog import (
     BINARY_FOLDER,
@@ -102,7 +111,7 @@ def build(documents: list[Document], sources_folder: pathlib.Path) -> list[str]:
     missing = [f"no source {source}" for source in sources.values() if not source.is_file()]
     if missing:
         return missing
-    failures = statement_lines.check(sources_folder)
+    failures = conventions.check(sources_folder) + statement_lines.check(sources_folder)
     if failures:
         return failures
     with tempfile.TemporaryDirectory(prefix="build-documents-") as scratch:
