@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/run_showing_errors.h"
+#include "forms/dispatch.h"
 
 #include <functional>
 #include <memory>
@@ -24,10 +25,11 @@ public:
         return 0;
     }
 
-    // The first form created is the main window. The application owns its forms.
+    // The first form created is the main window. The application owns its forms, and
+    // each runs its handlers through Dispatch.
     template <typename Form> void CreateForm(Form*& reference)
     {
-        auto form = std::make_unique<Form>();
+        auto form = std::make_unique<Form>(Dispatcher());
         reference = form.get();
         forms_.push_back(std::move(form));
     }
@@ -37,6 +39,12 @@ public:
     template <typename Handler> void Dispatch(Handler&& handler) noexcept
     {
         RunShowingErrors(handler, ErrorDisplay());
+    }
+
+    // Dispatch, for a form to take at its construction.
+    forms::Dispatch Dispatcher()
+    {
+        return [this](const std::function<void()>& handler) { Dispatch(handler); };
     }
 
 protected:

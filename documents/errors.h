@@ -3,6 +3,7 @@
 #include <exception>
 #include <string>
 #include <string_view>
+#include <utility>
 
 // The program's own error hierarchy: every failure that reaches the user is one
 // of these, and the error box shows Message() as it stands.

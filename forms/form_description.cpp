@@ -10,7 +10,7 @@ namespace {
 
 [[noreturn]] void Fail(int line, const std::string& what)
 {
-    throw FormDescriptionError("Form description, line " + std::to_string(line) + ": " + what);
+    throw FormDescriptionError(line, what);
 }
 
 enum class TokenKind { Name, Integer, String, Punctuation, End };
@@ -223,16 +223,27 @@ Component::Component(std::string className, std::string name, int line)
 {
 }
 
+const Property* Component::PropertyNamed(std::string_view property) const noexcept
+{
+    const auto found = std::ranges::find(properties_, property, &Property::name);
+    return found == properties_.end() ? nullptr : &*found;
+}
+
 bool Component::Has(std::string_view property) const noexcept
 {
-    return std::ranges::any_of(properties_, [&](const Property& p) { return p.name == property; });
+    return PropertyNamed(property) != nullptr;
+}
+
+int Component::LineOf(std::string_view property) const noexcept
+{
+    const Property* found = PropertyNamed(property);
+    return found == nullptr ? line_ : found->line;
 }
 
 const Property& Component::Get(std::string_view property) const
 {
-    const auto found =
-        std::ranges::find_if(properties_, [&](const Property& p) { return p.name == property; });
-    if (found == properties_.end())
+    const Property* found = PropertyNamed(property);
+    if (found == nullptr)
         Fail(line_, name_ + " has no " + std::string(property));
     return *found;
 }
@@ -270,7 +281,7 @@ bool Component::Boolean(std::string_view property) const
 {
     const std::string& value = SymbolName(property);
     if (value != "True" && value != "False")
-        Fail(Get(property).line, name_ + "." + std::string(property) + " is not True or False");
+        Reject(property, name_ + "." + std::string(property) + " is not True or False");
     return value == "True";
 }
 
@@ -279,11 +290,16 @@ void Component::Reject(const std::string& what) const
     Fail(line_, name_ + ": " + what);
 }
 
+void Component::Reject(std::string_view property, const std::string& what) const
+{
+    Fail(LineOf(property), what);
+}
+
 void Component::Require(std::string_view property, std::string_view supported) const
 {
     if (SymbolName(property) != supported)
-        Reject(std::string(property) + " other than " + std::string(supported) +
-               " is not supported");
+        Reject(property, name_ + ": " + std::string(property) + " other than " +
+                             std::string(supported) + " is not supported");
 }
 
 const Component* Component::Find(std::string_view name) const noexcept

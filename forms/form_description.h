@@ -24,8 +24,9 @@
 // it cannot span lines), a symbol (True, clBtnFace) or a set of symbols in brackets.
 // The order of the components within their parent is kept.
 
+#include "documents/errors.h"
+
 #include <cstdint>
-#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <variant>
@@ -33,10 +34,15 @@
 
 namespace forms {
 
-// A description that does not parse, or lacks what its loader asks of it.
-class FormDescriptionError : public std::runtime_error {
+// A description that does not parse, or does not lay out the window it is read for. The
+// message names the line at fault, and the error box shows it as any other error.
+class FormDescriptionError : public Exception {
 public:
-    using std::runtime_error::runtime_error;
+    using Exception::Exception;
+    FormDescriptionError(int line, const std::string& what)
+        : Exception("Form description, line " + std::to_string(line) + ": " + what)
+    {
+    }
 };
 
 struct Symbol {
@@ -64,6 +70,8 @@ public:
     const std::vector<Component>& Children() const noexcept { return children_; }
 
     bool Has(std::string_view property) const noexcept;
+    // The line of the property, or the component's own when it has no such property.
+    int LineOf(std::string_view property) const noexcept;
     // Each throws FormDescriptionError when the property is missing or of another kind.
     std::int64_t Integer(std::string_view property) const;
     const std::string& Text(std::string_view property) const;
@@ -74,6 +82,8 @@ public:
 
     // Throws FormDescriptionError for this component, naming its line.
     [[noreturn]] void Reject(const std::string& what) const;
+    // The same at the property's line, or at the component's when it has no such property.
+    [[noreturn]] void Reject(std::string_view property, const std::string& what) const;
     // A loader accepts only the value it draws the way the form means it; any other
     // value of the symbol property is rejected.
     void Require(std::string_view property, std::string_view supported) const;
@@ -85,6 +95,7 @@ public:
     void Add(Component child);
 
 private:
+    const Property* PropertyNamed(std::string_view property) const noexcept;
     const Property& Get(std::string_view property) const;
     template <typename T> const T& Get(std::string_view property, const char* kind) const;
 

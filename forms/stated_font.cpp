@@ -12,7 +12,9 @@ StatedFont FontStatedBy(const Component& component)
     if (component.Has("Font.Height")) {
         const auto height = component.Integer("Font.Height");
         if (height >= 0)
-            component.Reject("Font.Height must be a character height, given as a negative number");
+            component.Reject("Font.Height", component.Name() +
+                                                ": Font.Height must be a character "
+                                                "height, given as a negative number");
         font.pixelHeight = int(-height);
     }
     if (component.Has("Font.Style")) {
@@ -20,7 +22,7 @@ StatedFont FontStatedBy(const Component& component)
         for (const std::string& symbol : style)
             if (symbol != "fsBold" && symbol != "fsItalic" && symbol != "fsUnderline" &&
                 symbol != "fsStrikeOut")
-                component.Reject("unknown font style " + symbol);
+                component.Reject("Font.Style", component.Name() + ": unknown font style " + symbol);
         const auto has = [&](const char* symbol) { return std::ranges::count(style, symbol) > 0; };
         font.style =
             FontStyle{has("fsBold"), has("fsItalic"), has("fsUnderline"), has("fsStrikeOut")};

@@ -18,14 +18,17 @@ TApplication::TApplication()
     const INITCOMMONCONTROLSEX controls{sizeof(INITCOMMONCONTROLSEX),
                                         ICC_TAB_CLASSES | ICC_STANDARD_CLASSES};
     InitCommonControlsEx(&controls);
-    CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
+    // S_FALSE, COM already set up on this thread, is a success that wants its
+    // CoUninitialize as well; a failure wants none.
+    comInitialised_ = SUCCEEDED(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED));
     Application = this;
 }
 
 TApplication::~TApplication()
 {
     DestroyForms();
-    CoUninitialize();
+    if (comInitialised_)
+        CoUninitialize();
     Application = nullptr;
 }
 

@@ -26,6 +26,8 @@ public:
 private:
     friend TApplicationBase;
     void Run();
+
+    bool comInitialised_ = false;
 };
 
 // The one application object, as long as it exists.

@@ -1,6 +1,5 @@
 #include "forms/win32/form.h"
 
-#include "app/win32/application.h"
 #include "platform/win32/wide_text.h"
 
 #include <commctrl.h>
@@ -20,10 +19,11 @@ int ScreenDpi()
 
 } // namespace
 
-TForm::TForm(std::string_view className, Handlers handlers)
-    : handlers_(std::move(handlers)), dpi_(ScreenDpi())
+TForm::TForm(std::string_view className, const forms::FormLayout& layout, forms::Handlers handlers,
+             forms::Dispatch dispatch)
+    : handlers_(std::move(handlers)), dispatch_(std::move(dispatch)), dpi_(ScreenDpi())
 {
-    Build(Describe(className), Widen(className));
+    Build(Widen(className), layout);
 }
 
 // The windows go before the fonts and pictures they show.
@@ -57,11 +57,11 @@ LRESULT CALLBACK TForm::WindowProcedure(HWND window, UINT message, WPARAM wParam
     auto* form = reinterpret_cast<TForm*>(GetWindowLongPtrW(window, GWLP_USERDATA));
     std::optional<LRESULT> handled;
     if (form != nullptr)
-        Application->Dispatch([&] { handled = form->Handle(window, message, wParam, lParam); });
+        form->dispatch_([&] { handled = form->HandleMessage(window, message, wParam, lParam); });
     return handled ? *handled : DefWindowProcW(window, message, wParam, lParam);
 }
 
-std::optional<LRESULT> TForm::Handle(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
+std::optional<LRESULT> TForm::HandleMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
 {
     switch (message) {
     case WM_COMMAND:

@@ -1,7 +1,8 @@
 #pragma once
 
-#include "forms/form_description.h"
-#include "forms/stated_font.h"
+#include "forms/dispatch.h"
+#include "forms/form1_handlers.h"
+#include "forms/form1_layout.h"
 
 #include <windows.h>
 
@@ -13,16 +14,19 @@
 #include <string_view>
 #include <vector>
 
-// A window built from the form description that the executable carries under the
-// form class's name in capitals ("TFORM1" for TForm1): the form, its page control
-// with one window per page, the picture boxes and the buttons, each button bound to
-// the form's handler that its OnClick names.
+// The description the executable carries under the name. Throws
+// forms::FormDescriptionError when it carries none.
+std::string_view FormDescription(std::string_view resourceName);
+
+// A window of the class, built as its layout places it: the form, its page control with
+// one window per page, the picture boxes and the buttons, each button bound to the
+// handler it names, which runs through `dispatch`, as every message does.
 class TForm {
 public:
-    using Handlers = std::map<std::string, std::function<void()>, std::less<>>;
-
-    // Throws forms::FormDescriptionError for a description that does not fit the form.
-    TForm(std::string_view className, Handlers handlers);
+    // Throws forms::FormDescriptionError for a picture the executable does not carry or
+    // cannot show, and Exception for a window that cannot be made.
+    TForm(std::string_view className, const forms::FormLayout& layout, forms::Handlers handlers,
+          forms::Dispatch dispatch);
     virtual ~TForm();
     TForm(const TForm&) = delete;
     TForm& operator=(const TForm&) = delete;
@@ -36,12 +40,6 @@ public:
     bool HandleDialogKeys(MSG& message);
 
 private:
-    struct Font {
-        std::wstring name;
-        std::int64_t height = 0;
-        forms::FontStyle style;
-        auto operator<=>(const Font&) const = default;
-    };
     struct DeleteGdiObject {
         void operator()(void* object) const { DeleteObject(object); }
     };
@@ -49,31 +47,30 @@ private:
 
     static LRESULT CALLBACK WindowProcedure(HWND window, UINT message, WPARAM wParam,
                                             LPARAM lParam);
-    std::optional<LRESULT> Handle(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+    std::optional<LRESULT> HandleMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
     void Click(HWND button);
     void ShowPage(int index);
     void RememberFocus();
     void RestoreFocus();
 
-    static forms::Component Describe(std::string_view className);
-    void Build(const forms::Component& form, std::wstring_view className);
-    void BuildPageControl(const forms::Component& pageControl, const Font& font);
-    void BuildPage(HWND page, const forms::Component& sheet, const Font& font);
-    void CreatePicture(HWND page, const forms::Component& image);
-    void CreateButton(HWND page, const forms::Component& button, const Font& font);
+    void Build(std::wstring_view className, const forms::FormLayout& layout);
+    void BuildPageControl(const forms::PageControlLayout& layout);
+    void BuildPage(HWND page, const forms::PageLayout& layout);
+    void CreatePicture(HWND page, const forms::PictureLayout& layout);
+    void CreateButton(HWND page, const forms::ButtonLayout& layout);
     HWND CreateChild(const wchar_t* windowClass, const std::wstring& text, DWORD style, HWND parent,
-                     const forms::Component& placed);
-    Font FontOf(const forms::Component& component, const Font& parent) const;
-    HFONT Realise(const Font& font);
-    int Scale(std::int64_t pixels) const;
+                     const std::string& name, const forms::Bounds& bounds);
+    HFONT Realise(const forms::Font& font);
+    int Scale(int pixels) const;
 
-    Handlers handlers_;
+    forms::Handlers handlers_;
+    forms::Dispatch dispatch_;
     int dpi_ = 96;
     HWND handle_ = nullptr;
     HWND pageControl_ = nullptr;
     std::vector<HWND> pages_;
-    std::map<HWND, const std::function<void()>*> buttons_;
+    std::map<HWND, const forms::Handler*> buttons_;
     HWND focus_ = nullptr;
-    std::map<Font, GdiObject> fonts_;
+    std::map<forms::Font, GdiObject> fonts_;
     std::vector<GdiObject> bitmaps_;
 };

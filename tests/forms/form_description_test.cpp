@@ -147,7 +147,7 @@ TEST(StatedFont, RejectsWhatNoLoaderDraws)
         {"TForm1 Form1 { Font.Height = 11 }",
          "line 1: Form1: Font.Height must be a character height, given as a negative number"},
         {"TForm1 Form1 {\n Font.Style = [fsBold, fsShadow] }",
-         "line 1: Form1: unknown font style fsShadow"},
+         "line 2: Form1: unknown font style fsShadow"},
     };
     for (const auto& [text, message] : cases) {
         try {

@@ -1,6 +1,6 @@
 #include "gui_driver.h"
 
-#include "app/application.h"
+#include "app/qt/application.h"
 #include "documents/catalog.h"
 #include "forms/qt/form1.h"
 #include "forms/qt/image.h"
@@ -21,6 +21,7 @@
 
 #include <fstream>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -87,7 +88,7 @@ class MainWindow : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        form = std::make_unique<TForm1>();
+        form = std::make_unique<TForm1>(Application->Dispatcher());
         form->show();
         ASSERT_TRUE(WaitUntilShown(*form));
         pages = form->findChild<QTabWidget*>("PageControl1");
@@ -278,6 +279,50 @@ TEST_F(MainWindow, AClickOnEachPageDeliversItsDocumentAndOpensIt)
     }
 }
 
+// Each button as a user clicks it: exactly its own document arrives, whole, and is
+// opened, so that no handler, catalogue entry or carried file is another's.
+TEST_F(MainWindow, EachButtonDeliversExactlyItsOwnDocumentAndOpensIt)
+{
+    // The file each button delivers, in the order of kButtons.
+    const char* const files[] = {
+        "Глоссарий к МСФО (приложение).doc",
+        "МСФО для малого и среднего бизнеса.doc",
+        "МСФО для МСБ.doc",
+        "НСФО 2.doc",
+        "Первичные докум.doc",
+        "Пример уч.политики по МСФО для МСБ (общая часть).doc",
+        "Пример уч.политики по МСФО для МСБ (орг.часть).doc",
+        "Рабочий план счетов.docx",
+        "Уч.политика по МСФО для МСБ (Метод.раздел).doc",
+        "Отчет о движении денег.xls",
+        "Отчет о совок.прибыли.xls",
+        "Отчет о финансовом положении.xls",
+        "Разъяснения.doc",
+        "Отчет об изменен.в собств.капитале.xls",
+        "Мероприятия.doc",
+        "Пояснит.записка.doc",
+        "Приказ.doc",
+        "Таблицы.xls",
+    };
+    static_assert(std::size(files) == std::size(kButtons));
+    std::set<std::string> delivered;
+    std::vector<std::string> launches;
+    for (std::size_t index = 0; index < std::size(kButtons); ++index) {
+        const ButtonRow& row = kButtons[index];
+        SCOPED_TRACE(row.name);
+        const fs::path path = home.Folder() / Utf8Path(files[index]);
+        ClickButtonOf(row);
+        ASSERT_TRUE(WaitUntil([&] {
+            return fs::exists(path) &&
+                   ReadFile(path) == ReadFile(CarriedDocumentPath(files[index]));
+        }));
+        delivered.insert(files[index]);
+        EXPECT_EQ(home.FolderContents(), std::vector(delivered.begin(), delivered.end()));
+        launches.push_back(path.string());
+        EXPECT_EQ(home.Launches(launches.size()), launches);
+    }
+}
+
 TEST_F(MainWindow, AFailedDeliveryShowsTheErrorBoxAndTheWindowAnswersTheNextClick)
 {
     const ButtonRow& order = kButtons[16];  // Button28, "Приказ.doc"
@@ -313,7 +358,7 @@ TEST_F(MainWindow, AFailedDeliveryShowsTheErrorBoxAndTheWindowAnswersTheNextClic
 // A form whose construction fails, for the start-up path.
 template <typename Error> class FailingForm : public QWidget {
 public:
-    FailingForm() { throw Error(); }
+    explicit FailingForm(forms::Dispatch) { throw Error(); }
 };
 
 struct ResourceMissing : EResNotFound {

@@ -1,7 +1,6 @@
 # GoogleTest built for Windows from Debian's sources; they name their targets GTest::*
 # as its installed package does.
 add_subdirectory(/usr/src/googletest ${CMAKE_BINARY_DIR}/googletest EXCLUDE_FROM_ALL)
-include(GoogleTest)
 
 # Every test program runs under Wine, in a prefix of its own that one fixture makes
 # afresh for each test run.
@@ -30,6 +29,6 @@ set(TAMBLOR_RUN_IN_WINE ${CMAKE_CURRENT_LIST_DIR}/run-in-wine)
 
 # One test per program: listing a program's tests when it is built would need a Wine
 # prefix before the test run has made one.
-function(gtest_discover_tests target)
+function(tamblor_discover_tests target)
     tamblor_add_wine_test(${target} ${TAMBLOR_RUN_IN_WINE} $<TARGET_FILE:${target}>)
 endfunction()

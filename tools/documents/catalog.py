@@ -1,19 +1,14 @@
-"""The documents the program carries, read from the program's own catalogue so that the
-names and sizes built here can never drift from the ones it delivers."""
+"""The documents the program carries, read from the list the program's own catalogue is
+built from, so that the names and sizes built here can never drift from the ones it
+delivers."""
 
 import pathlib
-import re
 from dataclasses import dataclass
 
 REPOSITORY = pathlib.Path(__file__).resolve().parents[2]
-CATALOG_SOURCE = REPOSITORY / "documents" / "catalog.cpp"
+CATALOG_LIST = REPOSITORY / "documents" / "catalog.txt"
 SOURCE_FOLDER = REPOSITORY / "resources" / "documents" / "source"
 BINARY_FOLDER = REPOSITORY / "resources" / "documents"
-
-# clang-format may wrap an entry, so any white space can separate the fields.
-_ENTRY = re.compile(
-    r'\{\s*"Button\d+",\s*"DOC\d+",\s*"(?P<name>[^"]+)",\s*(?P<format>df\w+),\s*(?P<size>\d+)\s*\}'
-)
 
 
 @dataclass(frozen=True)
@@ -28,11 +23,8 @@ WORD_BINARY = Format("doc", "fodt", "MS Word 97", "WordDocument")
 EXCEL_BINARY = Format("xls", "fods", "MS Excel 97", "Workbook")
 WORD_OPEN_XML = Format("docx", "fodt", "MS Word 2007 XML", None)
 
-_FORMATS = {
-    "dfWordBinary": WORD_BINARY,
-    "dfExcelBinary": EXCEL_BINARY,
-    "dfWordOpenXml": WORD_OPEN_XML,
-}
+# The catalogue tells a document's format by its extension alone.
+_FORMATS = {kind.extension: kind for kind in (WORD_BINARY, EXCEL_BINARY, WORD_OPEN_XML)}
 
 
 @dataclass(frozen=True)
@@ -50,10 +42,13 @@ class Document:
 
 
 def all_documents() -> list[Document]:
-    found = [
-        Document(m["name"], _FORMATS[m["format"]], int(m["size"]))
-        for m in _ENTRY.finditer(CATALOG_SOURCE.read_text(encoding="utf-8"))
-    ]
+    """Each line of the list: button, resource, size, and the file name to the line's end."""
+    found = []
+    for line in CATALOG_LIST.read_text(encoding="utf-8").splitlines():
+        if not line.strip() or line.startswith("#"):
+            continue
+        _button, _resource, size, name = line.split(maxsplit=3)
+        found.append(Document(name, _FORMATS[name.rsplit(".", 1)[1]], int(size)))
     if len(found) != 18:
-        raise SystemExit(f"{CATALOG_SOURCE}: expected 18 catalogue entries, read {len(found)}")
+        raise SystemExit(f"{CATALOG_LIST}: expected 18 catalogue entries, read {len(found)}")
     return found

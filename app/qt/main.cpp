@@ -1,4 +1,4 @@
-#include "app/application.h"
+#include "app/qt/application.h"
 #include "forms/qt/form1.h"
 
 // The program takes nothing from its command line or environment; Qt reads its own

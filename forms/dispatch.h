@@ -1,0 +1,12 @@
+#pragma once
+
+#include <functional>
+
+namespace forms {
+
+// How a window runs the code of ours that the platform calls it for: the application
+// that creates the window hands this in, so that an error stops there and is shown,
+// and the window knows nothing of the application.
+using Dispatch = std::function<void(const std::function<void()>& handler)>;
+
+} // namespace forms

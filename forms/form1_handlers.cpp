@@ -1,0 +1,33 @@
+#include "forms/form1_handlers.h"
+
+#include "documents/catalog.h"
+#include "documents/delivery.h"
+
+#include <algorithm>
+
+namespace forms {
+namespace {
+
+std::string HandlerOf(const TDocumentEntry& entry)
+{
+    return std::string(entry.button) + "Click";
+}
+
+} // namespace
+
+Handlers Form1Handlers(std::function<platform::OwnerWindow()> owner)
+{
+    Handlers handlers;
+    for (const TDocumentEntry& entry : DocumentCatalog::All())
+        handlers.emplace(HandlerOf(entry), [&entry, owner] { DeliverDocument(entry, owner()); });
+    return handlers;
+}
+
+bool IsForm1Handler(std::string_view name)
+{
+    return std::ranges::any_of(DocumentCatalog::All(), [&](const TDocumentEntry& entry) {
+        return HandlerOf(entry) == name;
+    });
+}
+
+} // namespace forms

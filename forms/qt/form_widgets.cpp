@@ -1,0 +1,212 @@
+#include "forms/qt/form_widgets.h"
+
+#include "forms/form_description.h"
+#include "forms/qt/image.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFont>
+#include <QFontDatabase>
+#include <QIcon>
+#include <QPushButton>
+#include <QTabWidget>
+
+#include <map>
+#include <string>
+#include <utility>
+
+namespace {
+
+using forms::ResourceReference;
+
+QString ToQString(const std::string& text)
+{
+    return QString::fromStdString(text);
+}
+
+QString ResourcePath(std::string_view name)
+{
+    return QStringLiteral(":/form/") + QString::fromUtf8(name.data(), qsizetype(name.size()));
+}
+
+// The Windows font is rarely on a Linux desktop; Liberation Sans, built to Arial's
+// metrics, is the closest that every distribution carries. Naming the installed family
+// itself spares the font database a search for fallbacks at start-up.
+QString FontFamily(const std::string& name)
+{
+    const QString family = ToQString(name);
+    if (family == QStringLiteral("MS Sans Serif") && !QFontDatabase::hasFamily(family))
+        return QStringLiteral("Liberation Sans");
+    return family;
+}
+
+Qt::WindowFlags WindowFlags(const forms::BorderIcons& icons)
+{
+    // Customised hints become the window's Motif hints, which is what makes window
+    // managers leave out the buttons the form does not list.
+    Qt::WindowFlags flags = Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint;
+    if (icons.systemMenu)
+        flags |= Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint;
+    if (icons.minimize)
+        flags |= Qt::WindowMinimizeButtonHint;
+    if (icons.maximize)
+        flags |= Qt::WindowMaximizeButtonHint;
+    return flags;
+}
+
+// A colour without its case here is a compiler warning.
+QPalette::ColorRole ColourRole(forms::SystemColour colour)
+{
+    switch (colour) {
+    case forms::SystemColour::ButtonFace:
+        break;
+    }
+    return QPalette::Button;
+}
+
+QRect Geometry(const forms::Bounds& bounds)
+{
+    return {bounds.left, bounds.top, bounds.width, bounds.height};
+}
+
+// The carried pictures have no file name to tell their format by. Naming it spares Qt
+// from loading every image plugin at start-up to find one that reads them.
+constexpr const char* kPictureFormat = "JPEG";
+constexpr const char* kIconFormat = "PNG";
+
+// The icon is a folder of one picture per size, so that title bars and task switchers
+// each take the size they show.
+QIcon Icon(const ResourceReference& icon)
+{
+    QIcon sizes;
+    const QDir folder(ResourcePath(icon.name));
+    for (const QString& size : folder.entryList(QDir::Files))
+        sizes.addPixmap(QPixmap(folder.filePath(size), kIconFormat));
+    return sizes;
+}
+
+class FormBuilder {
+public:
+    FormBuilder(QWidget& form, const forms::Handlers& handlers, const forms::Dispatch& dispatch)
+        : form_(form), handlers_(handlers), dispatch_(dispatch)
+    {
+    }
+
+    void Build(const forms::FormLayout& layout)
+    {
+        form_.setObjectName(ToQString(layout.name));
+        form_.setWindowTitle(ToQString(layout.caption));
+        form_.setWindowFlags(WindowFlags(layout.borderIcons));
+        form_.setWindowIcon(Icon(layout.icon));
+        form_.setBackgroundRole(ColourRole(layout.colour));
+        form_.setFont(FontOf(layout.font));
+        // A fixed size is what window managers take as "not resizable"; move() places
+        // the frame, as the form's position means.
+        form_.setFixedSize(layout.clientWidth, layout.clientHeight);
+        form_.move(layout.left, layout.top);
+        AddPageControl(layout.pageControl);
+    }
+
+private:
+    void AddPageControl(const forms::PageControlLayout& layout)
+    {
+        auto* pages = new QTabWidget(&form_);
+        pages->setGeometry(Geometry(layout.bounds));
+        pages->setObjectName(ToQString(layout.name));
+        pages->setFont(FontOf(layout.font));
+        for (const forms::PageLayout& page : layout.pages)
+            AddPage(*pages, page);
+        pages->setCurrentIndex(int(layout.activePage));
+    }
+
+    void AddPage(QTabWidget& pages, const forms::PageLayout& layout)
+    {
+        auto* page = new QWidget;
+        pages.addTab(page, ToQString(layout.caption));
+        page->setObjectName(ToQString(layout.name));
+        page->setFont(FontOf(layout.font));
+        AddPicture(*page, layout.picture);
+        QWidget* previous = nullptr;
+        for (const forms::ButtonLayout& button : layout.buttons) {
+            QWidget* added = AddButton(*page, button);
+            if (previous != nullptr)
+                QWidget::setTabOrder(previous, added);
+            previous = added;
+        }
+    }
+
+    void AddPicture(QWidget& page, const forms::PictureLayout& layout)
+    {
+        auto* image = new TImage(&page);
+        image->SetPicture(Picture(layout.picture));
+        image->setGeometry(Geometry(layout.bounds));
+        image->setObjectName(ToQString(layout.name));
+    }
+
+    QWidget* AddButton(QWidget& page, const forms::ButtonLayout& layout)
+    {
+        auto* button = new QPushButton(ToQString(layout.caption), &page);
+        button->setAutoDefault(false);
+        QObject::connect(
+            button, &QPushButton::clicked, &form_,
+            [dispatch = dispatch_, handler = handlers_.at(layout.handler)] { dispatch(handler); });
+        button->setGeometry(Geometry(layout.bounds));
+        button->setObjectName(ToQString(layout.name));
+        button->setFont(FontOf(layout.font));
+        return button;
+    }
+
+    // Decoded once per name, so every box that shows it shares the one copy.
+    const QPixmap& Picture(const ResourceReference& picture)
+    {
+        auto found = pictures_.find(picture.name);
+        if (found == pictures_.end()) {
+            QPixmap decoded(ResourcePath(picture.name), kPictureFormat);
+            if (decoded.isNull())
+                throw forms::FormDescriptionError(
+                    picture.line, "the executable carries no picture " + picture.name);
+            found = pictures_.emplace(picture.name, std::move(decoded)).first;
+        }
+        return found->second;
+    }
+
+    // Made once per font, so the font database is asked once for each family.
+    const QFont& FontOf(const forms::Font& font)
+    {
+        auto found = fonts_.find(font);
+        if (found == fonts_.end()) {
+            QFont made;
+            made.setFamily(FontFamily(font.name));
+            made.setPixelSize(font.pixelHeight);
+            made.setBold(font.style.bold);
+            made.setItalic(font.style.italic);
+            made.setUnderline(font.style.underline);
+            made.setStrikeOut(font.style.strikeOut);
+            found = fonts_.emplace(font, made).first;
+        }
+        return found->second;
+    }
+
+    QWidget& form_;
+    const forms::Handlers& handlers_;
+    const forms::Dispatch& dispatch_;
+    std::map<std::string, QPixmap> pictures_;
+    std::map<forms::Font, QFont> fonts_;
+};
+
+} // namespace
+
+QByteArray FormDescription(std::string_view resourceName)
+{
+    QFile file(ResourcePath(resourceName));
+    if (!file.open(QIODevice::ReadOnly))
+        throw forms::FormDescriptionError("The executable carries no form description " +
+                                          std::string(resourceName));
+    return file.readAll();
+}
+
+void BuildForm(QWidget& form, const forms::FormLayout& layout, const forms::Handlers& handlers,
+               const forms::Dispatch& dispatch)
+{
+    FormBuilder(form, handlers, dispatch).Build(layout);
+}

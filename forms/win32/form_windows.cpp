@@ -1,0 +1,196 @@
+// Building the form's windows as its layout places them.
+#include "forms/win32/form.h"
+
+#include "forms/form_description.h"
+#include "forms/win32/picture.h"
+#include "platform/resources.h"
+#include "platform/win32/wide_text.h"
+
+#include <commctrl.h>
+
+using platform::Widen;
+
+namespace {
+
+constexpr wchar_t kPageClass[] = L"TTabSheet";
+// FindResource's notation for a numbered type: the form and its pictures are RCDATA.
+constexpr std::string_view kFormResourceType = "#10";
+
+HINSTANCE Instance()
+{
+    return GetModuleHandleW(nullptr);
+}
+
+// The system's colour behind a form and its pages. A colour without its case here is
+// a compiler warning.
+int ColourIndex(forms::SystemColour colour)
+{
+    switch (colour) {
+    case forms::SystemColour::ButtonFace:
+        break;
+    }
+    return COLOR_BTNFACE;
+}
+
+void RegisterWindowClass(const std::wstring& name, WNDPROC procedure, forms::SystemColour colour)
+{
+    WNDCLASSEXW windowClass{};
+    windowClass.cbSize = sizeof windowClass;
+    windowClass.lpfnWndProc = procedure;
+    windowClass.hInstance = Instance();
+    windowClass.hCursor = LoadCursorW(nullptr, IDC_ARROW);
+    windowClass.hbrBackground = GetSysColorBrush(ColourIndex(colour));
+    windowClass.lpszClassName = name.c_str();
+    RegisterClassExW(&windowClass); // a second form of the class finds it registered
+}
+
+std::span<const std::byte> Resource(const forms::ResourceReference& reference)
+{
+    const auto found = platform::FindEmbeddedResource(kFormResourceType, reference.name);
+    if (!found)
+        throw forms::FormDescriptionError(reference.line,
+                                          "the executable carries no resource " + reference.name);
+    return *found;
+}
+
+[[noreturn]] void CannotCreate(const std::string& name)
+{
+    throw Exception(name + ": the window cannot be created");
+}
+
+} // namespace
+
+std::string_view FormDescription(std::string_view resourceName)
+{
+    const auto text = platform::FindEmbeddedResource(kFormResourceType, resourceName);
+    if (!text)
+        throw forms::FormDescriptionError("The executable carries no form description " +
+                                          std::string(resourceName));
+    return {reinterpret_cast<const char*>(text->data()), text->size()};
+}
+
+void TForm::Build(std::wstring_view className, const forms::FormLayout& layout)
+{
+    DWORD style = WS_OVERLAPPED | WS_CAPTION | WS_CLIPCHILDREN;
+    if (layout.borderIcons.systemMenu)
+        style |= WS_SYSMENU;
+    if (layout.borderIcons.minimize)
+        style |= WS_MINIMIZEBOX;
+    if (layout.borderIcons.maximize)
+        style |= WS_MAXIMIZEBOX;
+    const std::wstring windowClass(className);
+    RegisterWindowClass(windowClass, WindowProcedure, layout.colour);
+    RegisterWindowClass(kPageClass, WindowProcedure, layout.colour);
+
+    RECT frame{0, 0, Scale(layout.clientWidth), Scale(layout.clientHeight)};
+    AdjustWindowRectEx(&frame, style, FALSE, 0);
+    handle_ = CreateWindowExW(0, windowClass.c_str(), Widen(layout.caption).c_str(), style,
+                              Scale(layout.left), Scale(layout.top), frame.right - frame.left,
+                              frame.bottom - frame.top, nullptr, nullptr, Instance(), this);
+    if (handle_ == nullptr)
+        CannotCreate(layout.name);
+    const std::wstring icon = Widen(layout.icon.name);
+    for (const auto& [size, metric] : {std::pair{ICON_BIG, SM_CXICON}, {ICON_SMALL, SM_CXSMICON}})
+        SendMessageW(
+            handle_, WM_SETICON, size,
+            LPARAM(LoadImageW(Instance(), icon.c_str(), IMAGE_ICON, GetSystemMetrics(metric),
+                              GetSystemMetrics(metric), LR_SHARED)));
+
+    BuildPageControl(layout.pageControl);
+}
+
+// The pages are windows of their own over the page control's display area, above it,
+// so that the page control comes before the buttons of each page in the tab order.
+void TForm::BuildPageControl(const forms::PageControlLayout& layout)
+{
+    pageControl_ =
+        CreateChild(WC_TABCONTROLW, L"", WS_TABSTOP, handle_, layout.name, layout.bounds);
+    SendMessageW(pageControl_, WM_SETFONT, WPARAM(Realise(layout.font)), FALSE);
+    for (const forms::PageLayout& page : layout.pages) {
+        std::wstring caption = Widen(page.caption);
+        TCITEMW item{};
+        item.mask = TCIF_TEXT;
+        item.pszText = caption.data();
+        TabCtrl_InsertItem(pageControl_, int(pages_.size()), &item);
+        pages_.push_back(nullptr);
+    }
+
+    RECT display;
+    GetClientRect(pageControl_, &display);
+    TabCtrl_AdjustRect(pageControl_, FALSE, &display);
+    MapWindowPoints(pageControl_, handle_, reinterpret_cast<POINT*>(&display), 2);
+    for (std::size_t index = 0; index < pages_.size(); ++index) {
+        pages_[index] =
+            CreateWindowExW(WS_EX_CONTROLPARENT, kPageClass, L"", WS_CHILD | WS_CLIPSIBLINGS,
+                            display.left, display.top, display.right - display.left,
+                            display.bottom - display.top, handle_, nullptr, Instance(), this);
+        BuildPage(pages_[index], layout.pages[index]);
+    }
+    SetWindowPos(pageControl_, HWND_BOTTOM, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+    TabCtrl_SetCurSel(pageControl_, int(layout.activePage));
+    ShowPage(int(layout.activePage));
+    focus_ = pageControl_;
+}
+
+// Buttons are made in their tab order, which the dialog manager takes from the order
+// of the windows.
+void TForm::BuildPage(HWND page, const forms::PageLayout& layout)
+{
+    CreatePicture(page, layout.picture);
+    for (const forms::ButtonLayout& button : layout.buttons)
+        CreateButton(page, button);
+}
+
+void TForm::CreatePicture(HWND page, const forms::PictureLayout& layout)
+{
+    const HWND box = CreateChild(L"STATIC", L"", SS_BITMAP, page, layout.name, layout.bounds);
+    const HBITMAP bitmap = StretchedBitmap(Resource(layout.picture), Scale(layout.bounds.width),
+                                           Scale(layout.bounds.height));
+    if (bitmap == nullptr)
+        throw forms::FormDescriptionError(layout.picture.line,
+                                          "the picture " + layout.picture.name + " cannot be read");
+    bitmaps_.emplace_back(bitmap);
+    SendMessageW(box, STM_SETIMAGE, IMAGE_BITMAP, LPARAM(bitmap));
+}
+
+void TForm::CreateButton(HWND page, const forms::ButtonLayout& layout)
+{
+    const HWND control = CreateChild(L"BUTTON", Widen(layout.caption), WS_TABSTOP | BS_PUSHBUTTON,
+                                     page, layout.name, layout.bounds);
+    SendMessageW(control, WM_SETFONT, WPARAM(Realise(layout.font)), FALSE);
+    buttons_.emplace(control, &handlers_.at(layout.handler));
+}
+
+HWND TForm::CreateChild(const wchar_t* windowClass, const std::wstring& text, DWORD style,
+                        HWND parent, const std::string& name, const forms::Bounds& bounds)
+{
+    const HWND child = CreateWindowExW(0, windowClass, text.c_str(), WS_CHILD | WS_VISIBLE | style,
+                                       Scale(bounds.left), Scale(bounds.top), Scale(bounds.width),
+                                       Scale(bounds.height), parent, nullptr, Instance(), nullptr);
+    if (child == nullptr)
+        CannotCreate(name);
+    return child;
+}
+
+HFONT TForm::Realise(const forms::Font& font)
+{
+    auto found = fonts_.find(font);
+    if (found == fonts_.end()) {
+        LOGFONTW description{};
+        description.lfHeight = -LONG(Scale(font.pixelHeight)); // a character height
+        description.lfWeight = font.style.bold ? FW_BOLD : FW_NORMAL;
+        description.lfItalic = font.style.italic;
+        description.lfUnderline = font.style.underline;
+        description.lfStrikeOut = font.style.strikeOut;
+        description.lfCharSet = DEFAULT_CHARSET;
+        Widen(font.name).copy(description.lfFaceName, LF_FACESIZE - 1);
+        found = fonts_.emplace(font, GdiObject(CreateFontIndirectW(&description))).first;
+    }
+    return static_cast<HFONT>(found->second.get());
+}
+
+// The description is laid out at 96 pixels per inch.
+int TForm::Scale(int pixels) const
+{
+    return MulDiv(pixels, dpi_, 96);
+}
