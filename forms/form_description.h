@@ -7,8 +7,8 @@
 // must build the same window from one description. Qt Designer's .ui files need Qt to
 // load, and the Windows resource compiler's dialog templates cannot hold a page
 // control, pictures or per-control fonts. This small format and its parser, plain C++
-// with the standard library only, serve both; each platform maps the component
-// classes onto its own widgets.
+// with the standard library only, serve both: the main window's layout is read from it
+// once (forms/form1_layout.h), and each platform maps that onto its own widgets.
 //
 // The text, UTF-8:
 //

@@ -6,7 +6,7 @@ install(FILES ${desktop_dir}/ru.tamblor.Tamblor.desktop
         DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
 install(FILES ${desktop_dir}/ru.tamblor.Tamblor.metainfo.xml
         DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
-foreach(size 32 48 128 256)
+foreach(size 16 32 48 128 256)
     install(FILES ${icon_dir}/tamblor-${size}.png
             DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/${size}x${size}/apps
             RENAME tamblor.png)

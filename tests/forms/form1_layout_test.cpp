@@ -2,6 +2,7 @@
 #include "documents/errors.h"
 #include "forms/form1_handlers.h"
 #include "forms/form1_layout.h"
+#include "tests/support/main_window_buttons.h"
 
 #include <gtest/gtest.h>
 
@@ -24,35 +25,6 @@ std::string ReadText(const char* path)
 
 const forms::Font kRegular{"MS Sans Serif", 11, {}};
 const forms::Font kBold{"MS Sans Serif", 11, {.bold = true}};
-
-struct ButtonRow {
-    std::size_t page;
-    const char* name;
-    const char* caption;
-    Bounds bounds;
-};
-
-// The buttons of each page in their tab order, as the window is laid out.
-const ButtonRow kButtons[] = {
-    {0, "Button1", "Глоссарий к МСФО (приложение)", {8, 16, 297, 25}},
-    {0, "Button5", "МСФО для малого и среднего бизнеса", {8, 56, 297, 25}},
-    {0, "Button6", "МСФО для МСБ", {8, 96, 297, 25}},
-    {0, "Button71", "НСФО 2", {8, 136, 297, 25}},
-    {0, "Button2", "Первичные документы", {320, 256, 217, 25}},
-    {0, "Button4", "Пример уч.политики по МСФО для МСБ (общая часть)", {8, 176, 297, 25}},
-    {0, "Button7", "Пример уч.политики по МСФО для МСБ (орг.часть)", {8, 216, 297, 25}},
-    {0, "Button38", "Рабочий план счетов", {320, 216, 217, 25}},
-    {0, "Button39", "Пример уч.политика по МСФО для МСБ (Метод.раздел)", {8, 256, 297, 25}},
-    {1, "Button21", "Отчет о движении денег", {8, 16, 225, 25}},
-    {1, "Button8", "Отчет о совок.прибыли", {8, 56, 225, 25}},
-    {1, "Button9", "Отчет о финансовом положении ", {8, 96, 225, 25}},
-    {1, "Button14", "Разъяснения", {8, 176, 225, 25}},
-    {1, "Button3", "Отчет об изменен.в собств.капитале", {8, 136, 225, 25}},
-    {2, "Button26", "Мероприятия", {16, 24, 217, 25}},
-    {2, "Button27", "Пояснительная записка", {16, 64, 217, 25}},
-    {2, "Button28", "Приказ", {16, 104, 217, 25}},
-    {2, "Button29", "Таблицы", {16, 144, 217, 25}},
-};
 
 TEST(Form1Layout, IsTheMainWindowAsItIsLaidOut)
 {
@@ -104,13 +76,14 @@ TEST(Form1Layout, IsTheMainWindowAsItIsLaidOut)
 
     // Every button in the regular face, in its page's tab order, with its own handler.
     std::vector<std::size_t> taken(pages.pages.size());
-    for (const ButtonRow& row : kButtons) {
+    for (const MainWindowButton& row : kMainWindowButtons) {
         SCOPED_TRACE(row.name);
-        ASSERT_LT(taken[row.page], buttonsOfPage[row.page].size());
-        const ButtonLayout& button = *buttonsOfPage[row.page][taken[row.page]++];
+        const auto page = std::size_t(row.page);
+        ASSERT_LT(taken[page], buttonsOfPage[page].size());
+        const ButtonLayout& button = *buttonsOfPage[page][taken[page]++];
         EXPECT_EQ(button.name, row.name);
         EXPECT_EQ(button.caption, row.caption);
-        EXPECT_EQ(button.bounds, row.bounds);
+        EXPECT_EQ(button.bounds, (Bounds{row.left, row.top, row.width, kButtonHeight}));
         EXPECT_EQ(button.font, kRegular);
         EXPECT_EQ(button.handler, std::string(row.name) + "Click");
     }

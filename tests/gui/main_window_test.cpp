@@ -6,6 +6,7 @@
 #include "forms/qt/image.h"
 #include "tests/support/linux/child_process.h"
 #include "tests/support/linux/scratch_home.h"
+#include "tests/support/main_window_buttons.h"
 #include "tests/support/read_file.h"
 
 #include <QAccessible>
@@ -29,34 +30,8 @@ namespace fs = std::filesystem;
 
 namespace {
 
-struct ButtonRow {
-    int page;
-    const char* name;
-    const char* caption;
-    QRect geometry;
-};
-
-// The buttons of each page in their tab order.
-const ButtonRow kButtons[] = {
-    {0, "Button1", "Глоссарий к МСФО (приложение)", {8, 16, 297, 25}},
-    {0, "Button5", "МСФО для малого и среднего бизнеса", {8, 56, 297, 25}},
-    {0, "Button6", "МСФО для МСБ", {8, 96, 297, 25}},
-    {0, "Button71", "НСФО 2", {8, 136, 297, 25}},
-    {0, "Button2", "Первичные документы", {320, 256, 217, 25}},
-    {0, "Button4", "Пример уч.политики по МСФО для МСБ (общая часть)", {8, 176, 297, 25}},
-    {0, "Button7", "Пример уч.политики по МСФО для МСБ (орг.часть)", {8, 216, 297, 25}},
-    {0, "Button38", "Рабочий план счетов", {320, 216, 217, 25}},
-    {0, "Button39", "Пример уч.политика по МСФО для МСБ (Метод.раздел)", {8, 256, 297, 25}},
-    {1, "Button21", "Отчет о движении денег", {8, 16, 225, 25}},
-    {1, "Button8", "Отчет о совок.прибыли", {8, 56, 225, 25}},
-    {1, "Button9", "Отчет о финансовом положении ", {8, 96, 225, 25}},
-    {1, "Button14", "Разъяснения", {8, 176, 225, 25}},
-    {1, "Button3", "Отчет об изменен.в собств.капитале", {8, 136, 225, 25}},
-    {2, "Button26", "Мероприятия", {16, 24, 217, 25}},
-    {2, "Button27", "Пояснительная записка", {16, 64, 217, 25}},
-    {2, "Button28", "Приказ", {16, 104, 217, 25}},
-    {2, "Button29", "Таблицы", {16, 144, 217, 25}},
-};
+using ButtonRow = MainWindowButton;
+constexpr auto& kButtons = kMainWindowButtons;
 
 const struct {
     const char* name;
@@ -154,6 +129,15 @@ TEST_F(MainWindow, IsTheFixedSizeWindowOfTheLayout)
     EXPECT_TRUE(fs::is_directory(home.Folder())) << "the window's construction makes the folder";
 }
 
+// Title bars, task bars and switchers each take the size they show.
+TEST_F(MainWindow, OffersItsIconInTheSizesDesktopsShow)
+{
+    EXPECT_EQ(form->windowIcon().availableSizes(), (QList<QSize>{{16, 16}, {32, 32}, {48, 48}}));
+    const QString icons = WindowProperty(*form, "_NET_WM_ICON");
+    for (const char* size : {"16 x 16", "32 x 32", "48 x 48"})
+        EXPECT_TRUE(icons.contains(QStringLiteral("Icon (%1)").arg(size))) << size;
+}
+
 TEST_F(MainWindow, PagesTabsAndPicturesAreThoseOfTheLayout)
 {
     EXPECT_EQ(pages->parentWidget(), form.get());
@@ -203,7 +187,7 @@ TEST_F(MainWindow, ButtonsAreThoseOfTheLayoutAndShowTheirWholeCaption)
         ASSERT_NE(button, nullptr);
         EXPECT_EQ(button->parentWidget(), pages->widget(row.page));
         EXPECT_EQ(button->text(), Q(row.caption));
-        EXPECT_EQ(button->geometry(), row.geometry);
+        EXPECT_EQ(button->geometry(), QRect(row.left, row.top, row.width, kButtonHeight));
         EXPECT_FALSE(button->isDefault());
         EXPECT_FALSE(button->autoDefault());
         EXPECT_TRUE(button->isEnabled());
@@ -283,40 +267,16 @@ TEST_F(MainWindow, AClickOnEachPageDeliversItsDocumentAndOpensIt)
 // opened, so that no handler, catalogue entry or carried file is another's.
 TEST_F(MainWindow, EachButtonDeliversExactlyItsOwnDocumentAndOpensIt)
 {
-    // The file each button delivers, in the order of kButtons.
-    const char* const files[] = {
-        "Глоссарий к МСФО (приложение).doc",
-        "МСФО для малого и среднего бизнеса.doc",
-        "МСФО для МСБ.doc",
-        "НСФО 2.doc",
-        "Первичные докум.doc",
-        "Пример уч.политики по МСФО для МСБ (общая часть).doc",
-        "Пример уч.политики по МСФО для МСБ (орг.часть).doc",
-        "Рабочий план счетов.docx",
-        "Уч.политика по МСФО для МСБ (Метод.раздел).doc",
-        "Отчет о движении денег.xls",
-        "Отчет о совок.прибыли.xls",
-        "Отчет о финансовом положении.xls",
-        "Разъяснения.doc",
-        "Отчет об изменен.в собств.капитале.xls",
-        "Мероприятия.doc",
-        "Пояснит.записка.doc",
-        "Приказ.doc",
-        "Таблицы.xls",
-    };
-    static_assert(std::size(files) == std::size(kButtons));
     std::set<std::string> delivered;
     std::vector<std::string> launches;
-    for (std::size_t index = 0; index < std::size(kButtons); ++index) {
-        const ButtonRow& row = kButtons[index];
+    for (const ButtonRow& row : kButtons) {
         SCOPED_TRACE(row.name);
-        const fs::path path = home.Folder() / Utf8Path(files[index]);
+        const fs::path path = home.Folder() / Utf8Path(row.file);
         ClickButtonOf(row);
         ASSERT_TRUE(WaitUntil([&] {
-            return fs::exists(path) &&
-                   ReadFile(path) == ReadFile(CarriedDocumentPath(files[index]));
+            return fs::exists(path) && ReadFile(path) == ReadFile(CarriedDocumentPath(row.file));
         }));
-        delivered.insert(files[index]);
+        delivered.insert(row.file);
         EXPECT_EQ(home.FolderContents(), std::vector(delivered.begin(), delivered.end()));
         launches.push_back(path.string());
         EXPECT_EQ(home.Launches(launches.size()), launches);

@@ -92,7 +92,7 @@ TEST(ApplicationIcon, HoldsA32By32ImageIn16Colours)
 
 TEST(ApplicationIcon, HasADesktopPngOfEachSize)
 {
-    for (const int size : {32, 48, 128, 256}) {
+    for (const int size : {16, 32, 48, 128, 256}) {
         const auto png = ReadResource("icon/tamblor-" + std::to_string(size) + ".png");
         ASSERT_EQ(Text(png, 0, 8), "\x89PNG\r\n\x1a\n") << size;
         ASSERT_EQ(Text(png, 12, 4), "IHDR") << size;

@@ -4,6 +4,7 @@
 
 #include "documents/catalog.h"
 #include "platform/win32/wide_text.h"
+#include "tests/support/main_window_buttons.h"
 #include "tests/support/read_file.h"
 
 #include <commctrl.h>
@@ -281,48 +282,21 @@ std::vector<std::string> FolderContents()
 // opened, so that no handler, catalogue entry or carried resource is another's.
 TEST_F(Program, EachButtonDeliversExactlyItsOwnDocumentAndOpensIt)
 {
-    const struct {
-        int page;
-        std::string_view caption, file;
-    } buttons[] = {
-        {0, "Глоссарий к МСФО (приложение)", "Глоссарий к МСФО (приложение).doc"},
-        {0, "МСФО для малого и среднего бизнеса", "МСФО для малого и среднего бизнеса.doc"},
-        {0, "МСФО для МСБ", "МСФО для МСБ.doc"},
-        {0, "НСФО 2", "НСФО 2.doc"},
-        {0, "Первичные документы", "Первичные докум.doc"},
-        {0, "Пример уч.политики по МСФО для МСБ (общая часть)",
-         "Пример уч.политики по МСФО для МСБ (общая часть).doc"},
-        {0, "Пример уч.политики по МСФО для МСБ (орг.часть)",
-         "Пример уч.политики по МСФО для МСБ (орг.часть).doc"},
-        {0, "Рабочий план счетов", "Рабочий план счетов.docx"},
-        {0, "Пример уч.политика по МСФО для МСБ (Метод.раздел)",
-         "Уч.политика по МСФО для МСБ (Метод.раздел).doc"},
-        {1, "Отчет о движении денег", "Отчет о движении денег.xls"},
-        {1, "Отчет о совок.прибыли", "Отчет о совок.прибыли.xls"},
-        {1, "Отчет о финансовом положении ", "Отчет о финансовом положении.xls"},
-        {1, "Разъяснения", "Разъяснения.doc"},
-        {1, "Отчет об изменен.в собств.капитале", "Отчет об изменен.в собств.капитале.xls"},
-        {2, "Мероприятия", "Мероприятия.doc"},
-        {2, "Пояснительная записка", "Пояснит.записка.doc"},
-        {2, "Приказ", "Приказ.doc"},
-        {2, "Таблицы", "Таблицы.xls"},
-    };
     std::vector<std::string> delivered;
-    for (const auto& [page, caption, file] : buttons) {
-        SCOPED_TRACE(caption);
-        const fs::path path = kFolder / Utf8Path(file);
+    for (const MainWindowButton& button : kMainWindowButtons) {
+        SCOPED_TRACE(button.name);
+        const fs::path path = kFolder / Utf8Path(button.file);
         wintest::ForgetLaunches();
-        TurnTo(page);
-        Click(caption);
+        TurnTo(button.page);
+        Click(button.caption);
         ASSERT_TRUE(Eventually([&] {
-            return fs::exists(path) && ReadFile(path) == ReadFile(CarriedDocumentPath(file));
+            return fs::exists(path) && ReadFile(path) == ReadFile(CarriedDocumentPath(button.file));
         }));
-        delivered.emplace_back(file);
+        delivered.emplace_back(button.file);
         std::ranges::sort(delivered);
         EXPECT_EQ(FolderContents(), delivered);
-        EXPECT_EQ(wintest::Launches(1),
-                  std::vector<std::string>{std::to_string(SW_RESTORE) + " c:\\Tamblor\\" +
-                                           std::string(file)});
+        EXPECT_EQ(wintest::Launches(1), std::vector<std::string>{std::to_string(SW_RESTORE) +
+                                                                 " c:\\Tamblor\\" + button.file});
     }
 }
 
