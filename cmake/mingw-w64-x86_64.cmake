@@ -1,14 +1,6 @@
-set(CMAKE_SYSTEM_NAME Windows)
+# 64-bit Windows, run by Wine's 64-bit loader.
+set(TAMBLOR_MINGW_TRIPLET x86_64-w64-mingw32)
 set(CMAKE_SYSTEM_PROCESSOR x86_64)
-set(CMAKE_C_COMPILER x86_64-w64-mingw32-gcc-posix)
-set(CMAKE_CXX_COMPILER x86_64-w64-mingw32-g++-posix)
-set(CMAKE_RC_COMPILER x86_64-w64-mingw32-windres)
-set(CMAKE_FIND_ROOT_PATH /usr/x86_64-w64-mingw32)
-set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
-set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
-set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
-set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
 set(CMAKE_CROSSCOMPILING_EMULATOR /usr/lib/wine/wine64)
-# The C and C++ runtime linked in: nothing but the system's DLLs beside an executable,
-# also under Wine, which does not see the cross compiler's DLLs.
-set(CMAKE_EXE_LINKER_FLAGS_INIT -static)
+set(TAMBLOR_WINEARCH win64)
+include(${CMAKE_CURRENT_LIST_DIR}/mingw-w64.cmake)

@@ -1,34 +1,28 @@
 #include "app/win32/application.h"
 
 #include "forms/win32/form.h"
+#include "platform/win32/system_function.h"
 #include "platform/win32/wide_text.h"
 
 #include <windows.h>
 
 #include <commctrl.h>
-#include <objbase.h>
-
-#include <filesystem>
+#include <shlwapi.h>
 
 TApplication* Application = nullptr;
 
-// The page control needs the common controls registered, the pictures need COM.
+// The page control needs the common controls registered.
 TApplication::TApplication()
 {
     const INITCOMMONCONTROLSEX controls{sizeof(INITCOMMONCONTROLSEX),
                                         ICC_TAB_CLASSES | ICC_STANDARD_CLASSES};
     InitCommonControlsEx(&controls);
-    // S_FALSE, COM already set up on this thread, is a success that wants its
-    // CoUninitialize as well; a failure wants none.
-    comInitialised_ = SUCCEEDED(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED));
     Application = this;
 }
 
 TApplication::~TApplication()
 {
     DestroyForms();
-    if (comInitialised_)
-        CoUninitialize();
     Application = nullptr;
 }
 
@@ -41,9 +35,18 @@ void TApplication::ShowException(const Exception& error)
 
 std::wstring TApplication::Title() const
 {
+    // Only an error box needs the shell's path functions.
+    static const auto fileName =
+        SystemFunction<decltype(PathFindFileNameW)>(L"shlwapi.dll", "PathFindFileNameW");
+    static const auto removeExtension =
+        SystemFunction<decltype(PathRemoveExtensionW)>(L"shlwapi.dll", "PathRemoveExtensionW");
     wchar_t executable[MAX_PATH];
     GetModuleFileNameW(nullptr, executable, MAX_PATH);
-    return std::filesystem::path(executable).stem().wstring();
+    if (fileName == nullptr || removeExtension == nullptr)
+        return executable;
+    wchar_t* name = fileName(executable);
+    removeExtension(name);
+    return name;
 }
 
 void TApplication::Run()

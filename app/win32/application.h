@@ -26,8 +26,6 @@ public:
 private:
     friend TApplicationBase;
     void Run();
-
-    bool comInitialised_ = false;
 };
 
 // The one application object, as long as it exists.

@@ -182,7 +182,10 @@ HFONT TForm::Realise(const forms::Font& font)
         description.lfItalic = font.style.italic;
         description.lfUnderline = font.style.underline;
         description.lfStrikeOut = font.style.strikeOut;
-        description.lfCharSet = DEFAULT_CHARSET;
+        // Every caption is Cyrillic: asked for by its character set, the font mapper finds
+        // a face with Cyrillic glyphs whatever the system's code page, and on a Russian
+        // system the same MS Sans Serif as the default set.
+        description.lfCharSet = RUSSIAN_CHARSET;
         Widen(font.name).copy(description.lfFaceName, LF_FACESIZE - 1);
         found = fonts_.emplace(font, GdiObject(CreateFontIndirectW(&description))).first;
     }

@@ -1,56 +1,52 @@
 #include "forms/win32/picture.h"
 
-#include <wincodec.h>
-#include <wrl/client.h>
-
-using Microsoft::WRL::ComPtr;
+#include <cstdlib>
+#include <cstring>
 
 namespace {
 
-ComPtr<IWICBitmapSource> Decode(IWICImagingFactory& factory, std::span<const std::byte> picture,
-                                int width, int height)
+// Rows of a bitmap are whole DWORDs.
+std::size_t RowBytes(LONG width)
 {
-    ComPtr<IWICStream> stream;
-    ComPtr<IWICBitmapDecoder> decoder;
-    ComPtr<IWICBitmapFrameDecode> frame;
-    ComPtr<IWICBitmapScaler> scaler;
-    ComPtr<IWICFormatConverter> converter;
-    // The stream only reads the bytes it is given.
-    auto* bytes = const_cast<BYTE*>(reinterpret_cast<const BYTE*>(picture.data()));
-    if (FAILED(factory.CreateStream(&stream)) ||
-        FAILED(stream->InitializeFromMemory(bytes, DWORD(picture.size()))) ||
-        FAILED(factory.CreateDecoderFromStream(stream.Get(), nullptr,
-                                               WICDecodeMetadataCacheOnDemand, &decoder)) ||
-        FAILED(decoder->GetFrame(0, &frame)) || FAILED(factory.CreateBitmapScaler(&scaler)) ||
-        FAILED(scaler->Initialize(frame.Get(), UINT(width), UINT(height),
-                                  WICBitmapInterpolationModeFant)) ||
-        FAILED(factory.CreateFormatConverter(&converter)) ||
-        FAILED(converter->Initialize(scaler.Get(), GUID_WICPixelFormat24bppBGR,
-                                     WICBitmapDitherTypeNone, nullptr, 0,
-                                     WICBitmapPaletteTypeCustom)))
-        return nullptr;
-    return converter;
+    return (std::size_t(width) * 3 + 3) & ~std::size_t(3);
+}
+
+bool IsWhole24BitPicture(std::span<const std::byte> picture, const BITMAPINFOHEADER& header)
+{
+    return header.biSize >= sizeof header && header.biPlanes == 1 && header.biBitCount == 24 &&
+           header.biCompression == BI_RGB && header.biClrUsed == 0 && header.biWidth > 0 &&
+           header.biHeight != 0 &&
+           picture.size() - header.biSize >= RowBytes(header.biWidth) * std::abs(header.biHeight);
 }
 
 } // namespace
 
 HBITMAP StretchedBitmap(std::span<const std::byte> picture, int width, int height)
 {
-    ComPtr<IWICImagingFactory> factory;
-    if (FAILED(CoCreateInstance(CLSID_WICImagingFactory, nullptr, CLSCTX_INPROC_SERVER,
-                                IID_PPV_ARGS(&factory))))
+    BITMAPINFOHEADER header{};
+    if (picture.size() < sizeof header)
         return nullptr;
-    const ComPtr<IWICBitmapSource> source = Decode(*factory.Get(), picture, width, height);
-    if (!source)
+    std::memcpy(&header, picture.data(), sizeof header);
+    if (!IsWhole24BitPicture(picture, header))
         return nullptr;
+
     // Without an alpha channel, so that no control takes the picture for a transparent one.
-    BITMAPINFO info{};
-    info.bmiHeader = {sizeof(BITMAPINFOHEADER), width, -height, 1, 24, BI_RGB, 0, 0, 0, 0, 0};
+    BITMAPINFO target{};
+    target.bmiHeader = {sizeof(BITMAPINFOHEADER), width, -height, 1, 24, BI_RGB, 0, 0, 0, 0, 0};
     void* bits = nullptr;
-    const HBITMAP bitmap = CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
-    const UINT stride = (UINT(width) * 3 + 3) & ~3u; // rows of a bitmap are whole DWORDs
-    if (bitmap != nullptr && FAILED(source->CopyPixels(nullptr, stride, stride * UINT(height),
-                                                       static_cast<BYTE*>(bits)))) {
+    const HBITMAP bitmap = CreateDIBSection(nullptr, &target, DIB_RGB_COLORS, &bits, nullptr, 0);
+    const HDC canvas = CreateCompatibleDC(nullptr);
+    const HGDIOBJ previous = SelectObject(canvas, bitmap);
+    // Halftone averages the source pixels under each target pixel, as a photograph wants.
+    SetStretchBltMode(canvas, HALFTONE);
+    SetBrushOrgEx(canvas, 0, 0, nullptr);
+    const int rows =
+        StretchDIBits(canvas, 0, 0, width, height, 0, 0, header.biWidth, std::abs(header.biHeight),
+                      picture.data() + header.biSize,
+                      reinterpret_cast<const BITMAPINFO*>(picture.data()), DIB_RGB_COLORS, SRCCOPY);
+    SelectObject(canvas, previous);
+    DeleteDC(canvas);
+    if (bitmap != nullptr && rows == 0) {
         DeleteObject(bitmap);
         return nullptr;
     }

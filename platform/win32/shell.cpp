@@ -1,18 +1,28 @@
 #include "platform/shell.h"
 
+#include "platform/win32/system_function.h"
 #include "platform/win32/wide_text.h"
 
-#include <windows.h>
-
+#include <objbase.h>
 #include <shellapi.h>
 
 namespace platform {
 
-// No verb: the shell runs the default action of the file's type.
+// No verb: the shell runs the default action of the file's type. The shell may hand the
+// file to an extension of its own, which needs COM on this thread; COM starts with the
+// first request, since nothing before it needs COM, and stays until the process ends.
 void OpenWithDefaultApplication(const std::string& path, OwnerWindow owner) noexcept
 {
-    ShellExecuteW(static_cast<HWND>(owner), nullptr, Widen(path).c_str(), nullptr, nullptr,
-                  SW_RESTORE);
+    static const auto initialiseCom =
+        SystemFunction<decltype(CoInitializeEx)>(L"ole32.dll", "CoInitializeEx");
+    static const auto shellExecute =
+        SystemFunction<decltype(ShellExecuteW)>(L"shell32.dll", "ShellExecuteW");
+    [[maybe_unused]] static const HRESULT com =
+        initialiseCom ? initialiseCom(nullptr, COINIT_APARTMENTTHREADED | COINIT_DISABLE_OLE1DDE)
+                      : E_FAIL;
+    if (shellExecute != nullptr)
+        shellExecute(static_cast<HWND>(owner), nullptr, Widen(path).c_str(), nullptr, nullptr,
+                     SW_RESTORE);
 }
 
 } // namespace platform

@@ -8,6 +8,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -105,13 +107,21 @@ TEST_F(ExecutableResources, CarryTheIconOfOne32By32ImageIn16Colours)
         << int(image.colours) << ' ' << image.bitCount;
 }
 
-// The form and the picture it names are the files of the source tree, as they are.
+// The form is the file of the source tree, as it is; the cover is the JPEG's pixels, a
+// packed bitmap of its full size that the window shows without an image decoder.
 TEST_F(ExecutableResources, CarryTheFormDescriptionTheCoverTheManifestAndTheVersion)
 {
     const fs::path source = Utf8Path(TAMBLOR_SOURCE_DIR);
     EXPECT_TRUE(Bytes(L"TFORM1", RT_RCDATA) == ReadText(source / "forms" / "Form1.form"));
-    EXPECT_TRUE(Bytes(L"COVER", RT_RCDATA) ==
-                ReadText(source / "resources" / "cover" / "cover.jpg"));
+    const std::string_view cover = Bytes(L"COVER", RT_RCDATA);
+    BITMAPINFOHEADER header{};
+    ASSERT_GE(cover.size(), sizeof header);
+    std::memcpy(&header, cover.data(), sizeof header);
+    EXPECT_EQ(header.biWidth, 264);
+    EXPECT_EQ(std::abs(header.biHeight), 373);
+    EXPECT_EQ(header.biBitCount, 24);
+    EXPECT_EQ(header.biCompression, DWORD(BI_RGB));
+    EXPECT_EQ(cover.size(), header.biSize + 264 * 3 * 373);
 
     const std::string manifest(Bytes(MAKEINTRESOURCEW(1), RT_MANIFEST));
     EXPECT_NE(manifest.find("name=\"Microsoft.Windows.Common-Controls\" version=\"6.0.0.0\""),

@@ -7,13 +7,9 @@ add_subdirectory(/usr/src/googletest ${CMAKE_BINARY_DIR}/googletest EXCLUDE_FROM
 string(MD5 build_hash ${CMAKE_BINARY_DIR})
 string(SUBSTRING ${build_hash} 0 12 build_hash)
 set(TAMBLOR_WINE_PREFIX /tmp/tamblor-wine-${build_hash})
-# Wine's own helpers that would ask to install .NET and Gecko, or add menu entries
-# for the prefix to the desktop that runs the tests, are kept out.
-set(TAMBLOR_WINE_ENVIRONMENT
-    WINEPREFIX=${TAMBLOR_WINE_PREFIX}
-    WINEDEBUG=-all
-    WINEDLLOVERRIDES=mscoree,mshtml,winemenubuilder.exe=d
-)
+# The system's code page is the Western one, 1252.
+set(TAMBLOR_WINE_ENVIRONMENT WINEPREFIX=${TAMBLOR_WINE_PREFIX} LC_ALL=C.UTF-8 TAMBLOR_CODE_PAGE=1252
+    ${TAMBLOR_WINE_RUNNER_ENVIRONMENT})
 
 # A Windows program as a test, run in a Wine session of its own. The tests share the
 # prefix and its c:\Tamblor, so they run one at a time.

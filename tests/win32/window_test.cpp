@@ -11,7 +11,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
+#include <cstdio>
+#include <cstdlib>
+#include <cwchar>
 
 namespace fs = std::filesystem;
 using wintest::Eventually;
@@ -34,38 +38,44 @@ std::wstring TextOf(HWND window)
     return text.data();
 }
 
+template <typename Predicate> struct TopLevelSearch {
+    Predicate& predicate;
+    HWND found = nullptr;
+};
+
+// Enumeration callbacks are named functions: 32-bit Windows calls them as stdcall.
+template <typename Predicate> BOOL CALLBACK LookAtTopLevel(HWND window, LPARAM state)
+{
+    auto& search = *reinterpret_cast<TopLevelSearch<Predicate>*>(state);
+    if (search.predicate(window))
+        search.found = window;
+    return search.found == nullptr;
+}
+
 template <typename Predicate> HWND FindTopLevel(Predicate predicate)
 {
-    struct Search {
-        Predicate& predicate;
-        HWND found = nullptr;
-    } search{predicate};
-    EnumWindows(
-        [](HWND window, LPARAM state) {
-            auto& search = *reinterpret_cast<Search*>(state);
-            if (search.predicate(window))
-                search.found = window;
-            return BOOL(search.found == nullptr);
-        },
-        LPARAM(&search));
+    TopLevelSearch<Predicate> search{predicate};
+    EnumWindows(LookAtTopLevel<Predicate>, LPARAM(&search));
     return search.found;
+}
+
+struct ChildSearch {
+    std::wstring_view windowClass;
+    std::vector<HWND> found;
+};
+
+BOOL CALLBACK LookAtChild(HWND window, LPARAM state)
+{
+    auto& search = *reinterpret_cast<ChildSearch*>(state);
+    if (ClassOf(window) == search.windowClass)
+        search.found.push_back(window);
+    return TRUE;
 }
 
 std::vector<HWND> Children(HWND parent, std::wstring_view windowClass)
 {
-    struct Search {
-        std::wstring_view windowClass;
-        std::vector<HWND> found;
-    } search{windowClass, {}};
-    EnumChildWindows(
-        parent,
-        [](HWND window, LPARAM state) {
-            auto& search = *reinterpret_cast<Search*>(state);
-            if (ClassOf(window) == search.windowClass)
-                search.found.push_back(window);
-            return TRUE;
-        },
-        LPARAM(&search));
+    ChildSearch search{windowClass, {}};
+    EnumChildWindows(parent, LookAtChild, LPARAM(&search));
     return search.found;
 }
 
@@ -118,8 +128,9 @@ protected:
 
     HWND VisibleButton(std::string_view caption) const
     {
+        const std::wstring wanted = platform::Widen(caption);
         for (HWND button : Children(window_, L"Button"))
-            if (IsWindowVisible(button) && TextOf(button) == platform::Widen(caption))
+            if (IsWindowVisible(button) && TextOf(button) == wanted)
                 return button;
         return nullptr;
     }
@@ -221,6 +232,59 @@ protected:
 TEST_F(ProgramAt120Dpi, ScalesItsLayout)
 {
     ExpectLayoutAt(window_, 120);
+}
+
+// The form's font as its buttons ask for it, realised here in the same system.
+struct FormFont {
+    FormFont()
+    {
+        LOGFONTW description{};
+        description.lfHeight = -11;
+        description.lfWeight = FW_NORMAL;
+        description.lfCharSet = RUSSIAN_CHARSET;
+        std::wcscpy(description.lfFaceName, L"MS Sans Serif");
+        font = CreateFontIndirectW(&description);
+        SelectObject(canvas, font);
+    }
+    ~FormFont()
+    {
+        DeleteDC(canvas);
+        DeleteObject(font);
+    }
+    HDC canvas = CreateCompatibleDC(nullptr);
+    HFONT font;
+};
+
+// Whatever the system's code page: every caption has a glyph for each of its characters
+// in the font it is drawn in, and fits its button inside the button's edges.
+TEST_F(Program, DrawsEveryCaptionWithItsGlyphsInsideItsButton)
+{
+    if (const char* codePage = std::getenv("TAMBLOR_CODE_PAGE")) {
+        EXPECT_EQ(GetACP(), UINT(std::atoi(codePage)));
+    }
+    const FormFont form;
+    std::array<wchar_t, LF_FACESIZE> face{};
+    GetTextFaceW(form.canvas, int(face.size()), face.data());
+    TEXTMETRICW metrics{};
+    GetTextMetricsW(form.canvas, &metrics);
+    LONG longest = 0;
+    const std::vector<HWND> buttons = Children(window_, L"Button");
+    ASSERT_EQ(buttons.size(), 18u);
+    for (HWND button : buttons) {
+        const std::wstring caption = TextOf(button);
+        std::vector<WORD> glyphs(caption.size());
+        GetGlyphIndicesW(form.canvas, caption.c_str(), int(caption.size()), glyphs.data(),
+                         GGI_MARK_NONEXISTING_GLYPHS);
+        EXPECT_EQ(std::ranges::count(glyphs, WORD(0xFFFF)), 0) << platform::Narrow(caption);
+        SIZE extent{};
+        GetTextExtentPoint32W(form.canvas, caption.c_str(), int(caption.size()), &extent);
+        const RECT client = ClientRectangle(button);
+        EXPECT_LE(extent.cx, client.right - 4 * GetSystemMetrics(SM_CXEDGE))
+            << platform::Narrow(caption);
+        longest = std::max(longest, extent.cx);
+    }
+    std::printf("code page %u: %ls, character set %d, longest caption %ld px\n", GetACP(),
+                face.data(), metrics.tmCharSet, longest);
 }
 
 TEST_F(Program, DeliversFromEachPageAndGoesOnAfterAnError)
