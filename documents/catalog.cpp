@@ -31,8 +31,10 @@ const TDocumentEntry* FindByButton(std::string_view button)
 
 std::string PathOf(const TDocumentEntry& entry)
 {
+    // Without a folder the bare name stands, and a delivery writes nothing to it.
     std::string path = DocumentFolder();
-    path += platform::kPathSeparator;
+    if (!path.empty())
+        path += platform::kPathSeparator;
     path += entry.fileName;
     return path;
 }

@@ -29,9 +29,10 @@ std::span<const TDocumentEntry> All();
 const TDocumentEntry* FindByButton(std::string_view button);
 
 // The full path an entry is delivered to; creating and opening the file both use it.
+// Only the file name when there is no document folder.
 std::string PathOf(const TDocumentEntry& entry);
 
 } // namespace DocumentCatalog
 
-// The only folder the program writes to.
+// The only folder the program writes to; empty when the user has no home to hold it.
 std::string DocumentFolder();

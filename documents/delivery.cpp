@@ -5,48 +5,36 @@
 #include "documents/resource_stream.h"
 #include "platform/files.h"
 
-#include <optional>
 #include <span>
-#include <string>
 
 namespace {
 
-// A copy the user changed is kept under a name of its own rather than lost to the
-// fresh copy. Returns the kept copy's path, or nothing when there was nothing to keep.
-std::optional<std::string> KeepChangedCopy(const TDocumentEntry& entry, const std::string& path,
-                                           std::span<const std::byte> document)
-{
-    const auto same = platform::FileHoldsBytes(path, document);
-    if (!same || *same)
-        return std::nullopt;
-    const auto modified = platform::LocalModificationTime(path);
-    if (!modified)
-        throw EFCreateError(path);
-    const std::string folder = path.substr(0, path.size() - entry.fileName.size());
-    // Taken names are skipped; the bound only guards against a folder that refuses every name.
-    for (int attempt = 1; attempt <= 1000; ++attempt) {
-        std::string copyPath = folder + EarlierCopyName(entry.fileName, *modified, attempt);
-        if (platform::KeepCopy(path, copyPath))
-            return copyPath;
-    }
-    throw EFCreateError(path);
-}
+using Keeping = platform::FileReplacement::Keeping;
 
-// The earlier copy stays as it was unless every byte of the new one was written.
-void SaveDocument(const TDocumentEntry& entry, const std::string& path,
-                  std::span<const std::byte> document)
+// Taken names are skipped; the bound only guards against a folder that reports every
+// name as taken.
+constexpr int kEarlierCopyNames = 1000;
+
+// The file that the fresh copy has just taken the place of is kept under a name of its
+// own when the user changed it, also by a save that came during this delivery. Should
+// that fail, the file goes back in place and the delivery stops.
+void KeepChangedCopy(platform::FileReplacement& file, const TDocumentEntry& entry,
+                     const std::string& path, std::span<const std::byte> document)
 {
-    platform::FileReplacement file(path);
-    if (!file.Open())
-        throw EFCreateError(path);
-    if (!file.Write(document))
-        throw EWriteError();
-    const auto keptCopy = KeepChangedCopy(entry, path, document);
-    if (!file.Commit()) {
-        if (keptCopy)
-            platform::RemoveFile(*keptCopy);
-        throw EFCreateError(path);
+    const auto same = file.ReplacedHolds(document);
+    if (!same || *same)
+        return;
+    const auto modified = file.ReplacedModificationTime();
+    for (int attempt = 1; modified && attempt <= kEarlierCopyNames; ++attempt) {
+        const Keeping keeping =
+            file.KeepReplacedAs(EarlierCopyName(entry.fileName, *modified, attempt));
+        if (keeping == Keeping::kept)
+            return;
+        if (keeping == Keeping::failed)
+            break;
     }
+    file.Restore();
+    throw EFCreateError(path);
 }
 
 } // namespace
@@ -56,11 +44,24 @@ void EnsureDocumentFolder()
     platform::CreateFolder(DocumentFolder());
 }
 
-void DeliverDocument(const TDocumentEntry& entry, platform::OwnerWindow owner)
+std::string SaveDocument(const TDocumentEntry& entry)
 {
     EnsureDocumentFolder();
     const TResourceStream stream(entry.resourceName);
-    const std::string path = DocumentCatalog::PathOf(entry);
-    SaveDocument(entry, path, stream.Bytes());
-    platform::OpenWithDefaultApplication(path, owner);
+    std::string path = DocumentCatalog::PathOf(entry);
+    // The earlier copy stays as it was unless every byte of the new one was written.
+    platform::FileReplacement file(path);
+    if (!file.Open())
+        throw EFCreateError(path);
+    if (!file.Write(stream.Bytes()))
+        throw EWriteError();
+    if (!file.Commit())
+        throw EFCreateError(path);
+    KeepChangedCopy(file, entry, path, stream.Bytes());
+    return path;
+}
+
+void DeliverDocument(const TDocumentEntry& entry, platform::OwnerWindow owner)
+{
+    platform::OpenWithDefaultApplication(SaveDocument(entry), owner);
 }

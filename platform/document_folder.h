@@ -10,7 +10,8 @@ inline constexpr char kPathSeparator = '\\';
 inline constexpr char kPathSeparator = '/';
 #endif
 
-// The folder documents are delivered into, as UTF-8, with no trailing separator.
+// The folder documents are delivered into, in the encoding of paths in files.h, with no
+// trailing separator; empty when the user has no home to hold it.
 std::string DocumentFolder();
 
 } // namespace platform

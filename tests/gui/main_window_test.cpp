@@ -290,7 +290,8 @@ TEST_F(MainWindow, AFailedDeliveryShowsTheErrorBoxAndTheWindowAnswersTheNextClic
     const fs::path orderPath = Utf8Path(PathOf(order.name));
     const fs::path tablesPath = Utf8Path(PathOf(tables.name));
     WriteText(orderPath, "being edited");
-    WriteText(home.Folder() / Utf8Path(".~lock.Приказ.doc#"), ",user,host,18.12.2026 10:00;");
+    WriteText(home.Folder() / Utf8Path(".~lock.Приказ.doc#"),
+              ",user,host,18.12.2026 10:00,file:///home/user/.config/libreoffice/4;");
     WriteText(tablesPath, "being edited");
     const WriteLockHolder lock(tablesPath.string());
     ASSERT_TRUE(lock.Holds());
