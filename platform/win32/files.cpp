@@ -1,40 +1,85 @@
 #include "platform/files.h"
 
+#include "platform/temporary_name.h"
 #include "platform/win32/wide_text.h"
 
 #include <windows.h>
 
 #include <cstring>
+#include <vector>
 
+// The file at the path is held open with no sharing from the check to the end: nothing
+// else can write, rename or delete it meanwhile, and it is moved aside through that
+// handle (SetFileInformationByHandle), which Windows and Wine both honour, so that the
+// file compared is the very one replaced.
 namespace platform {
 namespace {
 
+namespace temporary = temporary_name;
+
 using UniqueHandle = std::unique_ptr<void, decltype(&CloseHandle)>;
 
-UniqueHandle OpenExisting(const std::wstring& path, DWORD access, DWORD sharing)
+UniqueHandle Owned(HANDLE handle)
 {
-    const HANDLE file = CreateFileW(path.c_str(), access, sharing, nullptr, OPEN_EXISTING,
-                                    FILE_ATTRIBUTE_NORMAL, nullptr);
-    return {file == INVALID_HANDLE_VALUE ? nullptr : file, CloseHandle};
+    return {handle == INVALID_HANDLE_VALUE ? nullptr : handle, CloseHandle};
 }
 
-// Asked before any temporary file exists, and of the target itself, because Wine's
-// MoveFileExW replaces a read-only file and its ReplaceFileW leaves a temporary file of
-// its own behind under a sharing violation. An application that shows the document
-// holds it open with no sharing, as word processors do.
-bool CanReplace(const std::wstring& target)
+// Renames the file a handle holds, never replacing another.
+bool RenameHeldFile(HANDLE file, const std::wstring& to)
 {
-    const DWORD attributes = GetFileAttributesW(target.c_str());
-    if (attributes == INVALID_FILE_ATTRIBUTES)
-        return GetLastError() == ERROR_FILE_NOT_FOUND;
-    if (attributes & (FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_DIRECTORY))
-        return false;
-    return OpenExisting(target, GENERIC_WRITE, 0) != nullptr;
+    std::vector<std::byte> buffer(sizeof(FILE_RENAME_INFO) + to.size() * sizeof(wchar_t));
+    auto* rename = reinterpret_cast<FILE_RENAME_INFO*>(buffer.data());
+    rename->ReplaceIfExists = FALSE;
+    rename->RootDirectory = nullptr;
+    rename->FileNameLength = DWORD(to.size() * sizeof(wchar_t));
+    std::memcpy(rename->FileName, to.data(), rename->FileNameLength);
+    return SetFileInformationByHandle(file, FileRenameInfo, rename, DWORD(buffer.size()));
 }
 
-std::wstring FolderOf(const std::wstring& path)
+bool IsTakenName(DWORD error)
 {
-    return path.substr(0, path.rfind(L'\\'));
+    return error == ERROR_ALREADY_EXISTS || error == ERROR_FILE_EXISTS;
+}
+
+// A plain file on disk, which Wine's MoveFileExW would replace even when read-only.
+bool IsReplaceable(HANDLE file)
+{
+    BY_HANDLE_FILE_INFORMATION information{};
+    return GetFileType(file) == FILE_TYPE_DISK && GetFileInformationByHandle(file, &information) &&
+           !(information.dwFileAttributes &
+             (FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT |
+              FILE_ATTRIBUTE_DEVICE));
+}
+
+bool IsStale(const WIN32_FIND_DATAW& found)
+{
+    ULARGE_INTEGER written{};
+    written.LowPart = found.ftLastWriteTime.dwLowDateTime;
+    written.HighPart = found.ftLastWriteTime.dwHighDateTime;
+    FILETIME now{};
+    GetSystemTimeAsFileTime(&now);
+    ULARGE_INTEGER current{};
+    current.LowPart = now.dwLowDateTime;
+    current.HighPart = now.dwHighDateTime;
+    const auto limit = ULONGLONG(std::chrono::seconds(temporary::kStaleAfter).count()) * 10'000'000;
+    return !(found.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)) &&
+           written.QuadPart + limit < current.QuadPart;
+}
+
+// A temporary that a replacement still running holds aside is open with no sharing, so
+// deleting it fails.
+void RemoveStaleTemporaries(const std::wstring& folder, const std::string& name)
+{
+    const std::wstring pattern = folder + L'\\' + Widen(temporary::Prefix(name)) + L'*';
+    WIN32_FIND_DATAW found{};
+    const HANDLE search = FindFirstFileW(pattern.c_str(), &found);
+    if (search == INVALID_HANDLE_VALUE)
+        return;
+    do {
+        if (temporary::IsOneOf(Narrow(found.cFileName), name) && IsStale(found))
+            DeleteFileW((folder + L'\\' + found.cFileName).c_str());
+    } while (FindNextFileW(search, &found));
+    FindClose(search);
 }
 
 } // namespace
@@ -45,80 +90,111 @@ void CreateFolder(const std::string& path) noexcept
 }
 
 struct FileReplacement::Impl {
+    std::string name;
+    std::wstring folder;
     std::wstring target;
-    std::wstring temporary;
-    HANDLE file = INVALID_HANDLE_VALUE;
+    std::wstring freshPath;
+    UniqueHandle fresh{nullptr, CloseHandle};
+    UniqueHandle held{nullptr, CloseHandle}; // the file that stood at the path
+    bool freshStands = false;                // the new copy is under freshPath
     bool committed = false;
+    bool kept = false;
 
-    void Close()
+    bool Create();
+    std::wstring InFolder(const std::string& fileName) const
     {
-        if (file != INVALID_HANDLE_VALUE)
-            CloseHandle(file);
-        file = INVALID_HANDLE_VALUE;
+        return folder + L'\\' + Widen(fileName);
     }
 };
 
 FileReplacement::FileReplacement(const std::string& path) : impl_(std::make_unique<Impl>())
 {
     impl_->target = Widen(path);
+    if (const auto slash = path.rfind('\\'); slash != std::string::npos) {
+        impl_->name = path.substr(slash + 1);
+        impl_->folder = Widen(path.substr(0, slash));
+    }
 }
 
 FileReplacement::~FileReplacement()
 {
-    impl_->Close();
-    if (!impl_->committed && !impl_->temporary.empty())
-        DeleteFileW(impl_->temporary.c_str());
+    Impl& impl = *impl_;
+    if (impl.held && impl.committed && !impl.kept) {
+        FILE_DISPOSITION_INFO drop{TRUE};
+        SetFileInformationByHandle(impl.held.get(), FileDispositionInfo, &drop, sizeof drop);
+    }
+    impl.fresh.reset();
+    if (impl.freshStands)
+        DeleteFileW(impl.freshPath.c_str());
 }
 
-// The new copy is made in the target's own folder, so that putting it in place is a
-// rename on one volume.
+bool FileReplacement::Impl::Create()
+{
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        freshPath = InFolder(temporary::Fresh(name));
+        fresh = Owned(CreateFileW(freshPath.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                                  FILE_ATTRIBUTE_NORMAL, nullptr));
+        if (fresh || !IsTakenName(GetLastError()))
+            break;
+    }
+    return freshStands = bool(fresh);
+}
+
+// An application that shows the document holds it open with no sharing, as word
+// processors do, so that it cannot be opened here.
 bool FileReplacement::Open()
 {
-    if (!CanReplace(impl_->target))
+    Impl& impl = *impl_;
+    if (impl.name.empty())
         return false;
-    wchar_t temporary[MAX_PATH];
-    if (GetTempFileNameW(FolderOf(impl_->target).c_str(), L"tam", 0, temporary) == 0)
+    RemoveStaleTemporaries(impl.folder, impl.name);
+    impl.held = Owned(CreateFileW(impl.target.c_str(), GENERIC_READ | GENERIC_WRITE | DELETE, 0,
+                                  nullptr, OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
+    if (impl.held ? !IsReplaceable(impl.held.get()) : GetLastError() != ERROR_FILE_NOT_FOUND)
         return false;
-    impl_->temporary = temporary;
-    impl_->file = CreateFileW(temporary, GENERIC_WRITE, 0, nullptr, TRUNCATE_EXISTING,
-                              FILE_ATTRIBUTE_NORMAL, nullptr);
-    return impl_->file != INVALID_HANDLE_VALUE;
+    return impl.Create();
 }
 
 bool FileReplacement::Write(std::span<const std::byte> bytes)
 {
     DWORD written = 0;
-    return WriteFile(impl_->file, bytes.data(), DWORD(bytes.size()), &written, nullptr) &&
+    return WriteFile(impl_->fresh.get(), bytes.data(), DWORD(bytes.size()), &written, nullptr) &&
            written == bytes.size();
 }
 
 // Flushed first, so that the name never points at a copy the disk does not hold yet.
 bool FileReplacement::Commit()
 {
-    const bool flushed = FlushFileBuffers(impl_->file);
-    impl_->Close();
-    impl_->committed = flushed && MoveFileExW(impl_->temporary.c_str(), impl_->target.c_str(),
-                                              MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH);
-    return impl_->committed;
+    Impl& impl = *impl_;
+    const bool flushed = FlushFileBuffers(impl.fresh.get());
+    impl.fresh.reset();
+    if (!flushed)
+        return false;
+    const std::wstring aside = impl.InFolder(temporary::Fresh(impl.name));
+    if (impl.held && !RenameHeldFile(impl.held.get(), aside))
+        return false;
+    if (!MoveFileExW(impl.freshPath.c_str(), impl.target.c_str(), MOVEFILE_WRITE_THROUGH)) {
+        if (impl.held)
+            RenameHeldFile(impl.held.get(), impl.target);
+        return false;
+    }
+    impl.freshStands = false;
+    return impl.committed = true;
 }
 
-std::optional<bool> FileHoldsBytes(const std::string& path, std::span<const std::byte> bytes)
+std::optional<bool> FileReplacement::ReplacedHolds(std::span<const std::byte> bytes) const
 {
-    const std::wstring name = Widen(path);
-    WIN32_FILE_ATTRIBUTE_DATA data{};
-    if (!GetFileAttributesExW(name.c_str(), GetFileExInfoStandard, &data))
+    const HANDLE file = impl_->held.get();
+    LARGE_INTEGER size{};
+    if (file == nullptr)
         return std::nullopt;
-    if (data.nFileSizeHigh != 0 || data.nFileSizeLow != bytes.size())
+    if (!GetFileSizeEx(file, &size) || ULONGLONG(size.QuadPart) != bytes.size())
         return false;
     if (bytes.empty())
         return true;
     // Compared through a mapping of the file: no copy of it is read into memory.
-    const UniqueHandle file =
-        OpenExisting(name, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE);
-    if (!file)
-        return false;
-    const UniqueHandle mapping{
-        CreateFileMappingW(file.get(), nullptr, PAGE_READONLY, 0, 0, nullptr), CloseHandle};
+    const UniqueHandle mapping{CreateFileMappingW(file, nullptr, PAGE_READONLY, 0, 0, nullptr),
+                               CloseHandle};
     if (!mapping)
         return false;
     const void* view = MapViewOfFile(mapping.get(), FILE_MAP_READ, 0, 0, 0);
@@ -129,13 +205,13 @@ std::optional<bool> FileHoldsBytes(const std::string& path, std::span<const std:
     return same;
 }
 
-std::optional<std::tm> LocalModificationTime(const std::string& path)
+std::optional<std::tm> FileReplacement::ReplacedModificationTime() const
 {
-    WIN32_FILE_ATTRIBUTE_DATA data{};
+    FILETIME written{};
     SYSTEMTIME universal{};
     SYSTEMTIME local{};
-    if (!GetFileAttributesExW(Widen(path).c_str(), GetFileExInfoStandard, &data) ||
-        !FileTimeToSystemTime(&data.ftLastWriteTime, &universal) ||
+    if (!impl_->held || !GetFileTime(impl_->held.get(), nullptr, nullptr, &written) ||
+        !FileTimeToSystemTime(&written, &universal) ||
         !SystemTimeToTzSpecificLocalTime(nullptr, &universal, &local))
         return std::nullopt;
     std::tm time{};
@@ -150,14 +226,24 @@ std::optional<std::tm> LocalModificationTime(const std::string& path)
     return time;
 }
 
-bool KeepCopy(const std::string& path, const std::string& copyPath)
+FileReplacement::Keeping FileReplacement::KeepReplacedAs(const std::string& fileName)
 {
-    return CopyFileW(Widen(path).c_str(), Widen(copyPath).c_str(), /*bFailIfExists=*/TRUE);
+    if (RenameHeldFile(impl_->held.get(), impl_->InFolder(fileName))) {
+        impl_->kept = true;
+        return Keeping::kept;
+    }
+    return IsTakenName(GetLastError()) ? Keeping::nameTaken : Keeping::failed;
 }
 
-void RemoveFile(const std::string& path) noexcept
+void FileReplacement::Restore() noexcept
 {
-    DeleteFileW(Widen(path).c_str());
+    Impl& impl = *impl_;
+    if (!impl.committed || !MoveFileExW(impl.target.c_str(), impl.freshPath.c_str(), 0))
+        return;
+    impl.freshStands = true;
+    impl.committed = false;
+    if (impl.held)
+        RenameHeldFile(impl.held.get(), impl.target);
 }
 
 } // namespace platform
