@@ -3,6 +3,7 @@
 #include "documents/errors.h"
 
 #include <csignal>
+#include <dlfcn.h>
 #include <fcntl.h>
 #include <grp.h>
 #include <pwd.h>
@@ -12,7 +13,13 @@
 
 namespace {
 
-ChildOutcome RunInChild(const std::function<void()>& restrict, const std::function<void()>& action)
+// Set in a child that is to stop in its next fdatasync until the parent lets it go on.
+int pauseReport = -1;
+int pauseResume = -1;
+
+// Runs `meanwhile` in this process while the child runs.
+ChildOutcome RunInChild(const std::function<void()>& restrict, const std::function<void()>& action,
+                        const std::function<void()>& meanwhile = [] {})
 {
     int channel[2];
     if (::pipe(channel) != 0)
@@ -31,6 +38,7 @@ ChildOutcome RunInChild(const std::function<void()>& restrict, const std::functi
         ::_exit(0);
     }
     ::close(channel[1]);
+    meanwhile();
     std::string report;
     char buffer[512];
     for (ssize_t got; (got = ::read(channel[0], buffer, sizeof buffer)) > 0;)
@@ -47,6 +55,22 @@ ChildOutcome RunInChild(const std::function<void()>& restrict, const std::functi
 }
 
 } // namespace
+
+// Stands in for the C library's for the whole test program, so that a delivery can be
+// stopped between flushing its new copy and putting it in place, whichever code flushes.
+extern "C" int fdatasync(int fd)
+{
+    static const auto flush = reinterpret_cast<int (*)(int)>(::dlsym(RTLD_NEXT, "fdatasync"));
+    if (pauseReport >= 0) {
+        char signal = 'p';
+        (void)::write(pauseReport, &signal, 1);
+        (void)::read(pauseResume, &signal, 1);
+        ::close(pauseReport);
+        ::close(pauseResume);
+        pauseReport = pauseResume = -1;
+    }
+    return flush(fd);
+}
 
 unsigned UnprivilegedUid()
 {
@@ -84,6 +108,37 @@ ChildOutcome RunWithFileSizeLimit(long bytes, const std::function<void()>& actio
                 ::_exit(2);
         },
         action);
+}
+
+ChildOutcome RunWithDeadline(unsigned seconds, const std::function<void()>& action)
+{
+    return RunInChild([seconds] { ::alarm(seconds); }, action);
+}
+
+ChildOutcome RunPausedAtFlush(const std::function<void()>& meanwhile,
+                              const std::function<void()>& action)
+{
+    int report[2], resume[2];
+    if (::pipe(report) != 0 || ::pipe(resume) != 0)
+        return {};
+    const ChildOutcome outcome = RunInChild(
+        [&] {
+            ::close(report[0]);
+            ::close(resume[1]);
+            pauseReport = report[1];
+            pauseResume = resume[0];
+        },
+        action,
+        [&] {
+            ::close(report[1]);
+            ::close(resume[0]);
+            char paused = 0;
+            if (::read(report[0], &paused, 1) == 1)
+                meanwhile();
+            ::close(resume[1]);
+            ::close(report[0]);
+        });
+    return outcome;
 }
 
 WriteLockHolder::WriteLockHolder(const std::string& path)

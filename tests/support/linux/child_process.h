@@ -16,6 +16,13 @@ ChildOutcome RunAsUnprivilegedUser(const std::function<void()>& action);
 // With the largest file the process may write limited to `bytes`.
 ChildOutcome RunWithFileSizeLimit(long bytes, const std::function<void()>& action);
 
+// Ended by SIGALRM, and so not finished, when the action takes longer than `seconds`.
+ChildOutcome RunWithDeadline(unsigned seconds, const std::function<void()>& action);
+// Stopped in the action's first fdatasync, while this process runs `meanwhile`; an
+// action that flushes nothing runs through.
+ChildOutcome RunPausedAtFlush(const std::function<void()>& meanwhile,
+                              const std::function<void()>& action);
+
 // The uid and gid that RunAsUnprivilegedUser runs as.
 unsigned UnprivilegedUid();
 unsigned UnprivilegedGid();
