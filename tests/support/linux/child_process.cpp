@@ -84,17 +84,21 @@ unsigned UnprivilegedGid()
     return nobody ? nobody->pw_gid : 65534;
 }
 
-ChildOutcome RunAsUnprivilegedUser(const std::function<void()>& action)
+ChildOutcome RunAsUser(unsigned uid, unsigned gid, const std::function<void()>& action)
 {
     return RunInChild(
-        [] {
+        [uid, gid] {
             if (::geteuid() != 0)
                 return; // already bound by permissions
-            if (::setgroups(0, nullptr) != 0 || ::setgid(UnprivilegedGid()) != 0 ||
-                ::setuid(UnprivilegedUid()) != 0)
+            if (::setgroups(0, nullptr) != 0 || ::setgid(gid) != 0 || ::setuid(uid) != 0)
                 ::_exit(2);
         },
         action);
+}
+
+ChildOutcome RunAsUnprivilegedUser(const std::function<void()>& action)
+{
+    return RunAsUser(UnprivilegedUid(), UnprivilegedGid(), action);
 }
 
 ChildOutcome RunWithFileSizeLimit(long bytes, const std::function<void()>& action)
@@ -141,7 +145,11 @@ ChildOutcome RunPausedAtFlush(const std::function<void()>& meanwhile,
     return outcome;
 }
 
-WriteLockHolder::WriteLockHolder(const std::string& path)
+WriteLockHolder::WriteLockHolder(const std::string& path) : HolderProcess(path, true) {}
+
+OpenFileHolder::OpenFileHolder(const std::string& path) : HolderProcess(path, false) {}
+
+HolderProcess::HolderProcess(const std::string& path, bool takeLock)
 {
     int locked[2], release[2];
     if (::pipe(locked) != 0 || ::pipe(release) != 0)
@@ -154,7 +162,7 @@ WriteLockHolder::WriteLockHolder(const std::string& path)
         struct flock lock {};
         lock.l_type = F_WRLCK;
         lock.l_whence = SEEK_SET;
-        const char ok = fd >= 0 && ::fcntl(fd, F_SETLK, &lock) == 0 ? '1' : '0';
+        const char ok = fd >= 0 && (!takeLock || ::fcntl(fd, F_SETLK, &lock) == 0) ? '1' : '0';
         (void)::write(locked[1], &ok, 1);
         char ignored;
         (void)::read(release[0], &ignored, 1);
@@ -169,7 +177,7 @@ WriteLockHolder::WriteLockHolder(const std::string& path)
     release_ = release[1];
 }
 
-WriteLockHolder::~WriteLockHolder()
+HolderProcess::~HolderProcess()
 {
     if (release_ >= 0)
         ::close(release_);

@@ -13,6 +13,8 @@ struct ChildOutcome {
 
 // As an unprivileged user, for whom file permissions hold (root ignores them).
 ChildOutcome RunAsUnprivilegedUser(const std::function<void()>& action);
+// As the user and group given, whether or not the password database knows them.
+ChildOutcome RunAsUser(unsigned uid, unsigned gid, const std::function<void()>& action);
 // With the largest file the process may write limited to `bytes`.
 ChildOutcome RunWithFileSizeLimit(long bytes, const std::function<void()>& action);
 
@@ -27,17 +29,32 @@ ChildOutcome RunPausedAtFlush(const std::function<void()>& meanwhile,
 unsigned UnprivilegedUid();
 unsigned UnprivilegedGid();
 
-// Holds an fcntl write lock on the file from another process for as long as it lives.
-class WriteLockHolder {
+// Another process that has the file open for reading and writing for as long as this
+// lives.
+class HolderProcess {
 public:
-    explicit WriteLockHolder(const std::string& path);
-    ~WriteLockHolder();
-    WriteLockHolder(const WriteLockHolder&) = delete;
-    WriteLockHolder& operator=(const WriteLockHolder&) = delete;
+    HolderProcess(const HolderProcess&) = delete;
+    HolderProcess& operator=(const HolderProcess&) = delete;
     bool Holds() const { return holds_; }
+
+protected:
+    HolderProcess(const std::string& path, bool takeLock);
+    ~HolderProcess();
 
 private:
     bool holds_ = false;
     int pid_ = -1;
     int release_ = -1;
+};
+
+// ...holding an fcntl write lock on it,
+class WriteLockHolder : public HolderProcess {
+public:
+    explicit WriteLockHolder(const std::string& path);
+};
+
+// ...or no lock at all, as LibreOffice does.
+class OpenFileHolder : public HolderProcess {
+public:
+    explicit OpenFileHolder(const std::string& path);
 };
