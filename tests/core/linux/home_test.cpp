@@ -1,0 +1,82 @@
+// Where the document folder is when the environment's HOME is missing or odd.
+#include "tests/support/linux/child_process.h"
+#include "tests/support/linux/scratch_home.h"
+
+#include "tests/support/delivery.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <pwd.h>
+#include <unistd.h>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+class Home : public ::testing::Test {
+protected:
+    ScratchHome home;
+    const TDocumentEntry& order = Entry("Button28");
+    // Where a delivery runs from, which it must never write into.
+    const fs::path workFolder = home.Root() / "work";
+
+    void SetUp() override
+    {
+        fs::create_directory(workFolder);
+        fs::permissions(workFolder, fs::perms::all);
+    }
+    std::function<void()> DeliverFromWorkFolder()
+    {
+        return [this] {
+            if (::chdir(workFolder.c_str()) == 0)
+                DeliverDocument(order, nullptr);
+        };
+    }
+};
+
+// Without a usable HOME the password database names the home: nobody's does not exist,
+// so the delivery reports the path it would have written.
+TEST_F(Home, ComesFromThePasswordDatabaseWhenHomeIsUnsetEmptyOrRelative)
+{
+    const passwd* nobody = ::getpwnam("nobody");
+    ASSERT_NE(nobody, nullptr);
+    ASSERT_FALSE(fs::exists(nobody->pw_dir));
+    const std::string expected =
+        "Cannot create file " + std::string(nobody->pw_dir) + "/Tamblor/" + std::string(order.fileName);
+    for (const char* value : {static_cast<const char*>(nullptr), "", "relative/home"}) {
+        SCOPED_TRACE(value ? '"' + std::string(value) + '"' : "unset");
+        if (value)
+            ::setenv("HOME", value, 1);
+        else
+            ::unsetenv("HOME");
+        const ChildOutcome outcome = RunAsUnprivilegedUser(DeliverFromWorkFolder());
+        EXPECT_EQ(outcome.error, expected);
+        EXPECT_TRUE(fs::is_empty(workFolder));
+    }
+}
+
+TEST_F(Home, WithNoneTheDeliveryWritesNothing)
+{
+    ::unsetenv("HOME");
+    const unsigned unknownUser = 54321;
+    ASSERT_EQ(::getpwuid(unknownUser), nullptr);
+    const ChildOutcome outcome = RunAsUser(unknownUser, unknownUser, DeliverFromWorkFolder());
+    EXPECT_EQ(outcome.error, "Cannot create file " + std::string(order.fileName));
+    EXPECT_TRUE(fs::is_empty(workFolder));
+}
+
+// A home whose name is not UTF-8 is used as its bytes stand. (Saved, not delivered:
+// xdg-open itself cannot find the application for such a path and falls back to
+// mailcap, which would start a real office suite.)
+TEST_F(Home, ThatIsNotUtf8IsUsedByteForByte)
+{
+    const std::string bytes = home.Root().string() + "/\xff\xfe\xc0-home";
+    fs::create_directory(bytes);
+    ::setenv("HOME", bytes.c_str(), 1);
+    const std::string path = bytes + "/Tamblor/" + std::string(order.fileName);
+    EXPECT_EQ(SaveDocument(order), path);
+    EXPECT_EQ(ReadFile(path), ReadFile(CarriedDocumentPath(order.fileName)));
+}
+
+} // namespace
