@@ -2,6 +2,7 @@
 
 #include "documents/errors.h"
 
+#include <cerrno>
 #include <csignal>
 #include <dlfcn.h>
 #include <fcntl.h>
@@ -9,6 +10,7 @@
 #include <pwd.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
+#include <string_view>
 #include <unistd.h>
 
 namespace {
@@ -70,6 +72,38 @@ extern "C" int fdatasync(int fd)
         pauseReport = pauseResume = -1;
     }
     return flush(fd);
+}
+
+namespace {
+
+RenameFault* renameFault = nullptr;
+
+} // namespace
+
+// Stands in for the C library's as fdatasync above does, failing the renames a
+// RenameFault names.
+extern "C" int renameat2(int fromFolder, const char* from, int toFolder, const char* to,
+                         unsigned flags)
+{
+    static const auto rename = reinterpret_cast<int (*)(int, const char*, int, const char*, unsigned)>(
+        ::dlsym(RTLD_NEXT, "renameat2"));
+    if (renameFault != nullptr && std::string_view(to).find(renameFault->part) != std::string_view::npos) {
+        ++renameFault->attempts;
+        errno = renameFault->error;
+        return -1;
+    }
+    return rename(fromFolder, from, toFolder, to, flags);
+}
+
+RenameFault::RenameFault(std::string namePart, int failure)
+    : part(std::move(namePart)), error(failure)
+{
+    renameFault = this;
+}
+
+RenameFault::~RenameFault()
+{
+    renameFault = nullptr;
 }
 
 unsigned UnprivilegedUid()

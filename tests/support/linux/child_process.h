@@ -25,6 +25,18 @@ ChildOutcome RunWithDeadline(unsigned seconds, const std::function<void()>& acti
 ChildOutcome RunPausedAtFlush(const std::function<void()>& meanwhile,
                               const std::function<void()>& action);
 
+// While it lives, every rename of this process to a name that contains `part` fails
+// with `error`, as it would on a device that is full or failing.
+struct RenameFault {
+    RenameFault(std::string part, int error);
+    ~RenameFault();
+    RenameFault(const RenameFault&) = delete;
+    RenameFault& operator=(const RenameFault&) = delete;
+    const std::string part;
+    const int error;
+    int attempts = 0;
+};
+
 // The uid and gid that RunAsUnprivilegedUser runs as.
 unsigned UnprivilegedUid();
 unsigned UnprivilegedGid();

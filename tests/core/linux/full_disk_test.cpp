@@ -1,0 +1,63 @@
+// Keeping a changed copy where the disk has no room for another file.
+#include "tests/support/linux/child_process.h"
+#include "tests/support/linux/scratch_home.h"
+
+#include "tests/support/delivery.h"
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <cstring>
+#include <fstream>
+#include <sys/mount.h>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+void WriteText(const fs::path& path, const std::string& text)
+{
+    std::ofstream(path, std::ios::binary | std::ios::trunc) << text;
+}
+
+class FullDisk : public ::testing::Test {
+protected:
+    ScratchHome home;
+    const TDocumentEntry& order = Entry("Button28");
+};
+
+// A tmpfs with room for the folder, the user's copy and one file more: the new copy
+// fits, but neither a hard link nor a copy of the user's would.
+TEST_F(FullDisk, StillKeepsTheChangedCopyUnderItsName)
+{
+    const fs::path disk = home.Root() / "disk";
+    fs::create_directory(disk);
+    if (::mount("tmpfs", disk.c_str(), "tmpfs", 0, "size=4m,nr_inodes=3") != 0)
+        GTEST_SKIP() << "mounting a tmpfs needs CAP_SYS_ADMIN: " << std::strerror(errno);
+    fs::create_symlink(disk, home.Folder());
+    WriteText(PathOf(order), "changed by the user");
+
+    const ChildOutcome outcome = RunWithDeadline(1, [&] { SaveDocument(order); });
+    EXPECT_TRUE(outcome.finished) << "still at it after a second";
+    EXPECT_EQ(outcome.error, std::nullopt);
+    EXPECT_EQ(ReadFile(PathOf(order)), ReadFile(CarriedDocumentPath(order.fileName)));
+    const auto contents = home.FolderContents();
+    ASSERT_EQ(contents.size(), 2u);
+    EXPECT_EQ(ReadText(disk / Utf8Path(contents[0])), "changed by the user");
+    ::umount2(disk.c_str(), MNT_DETACH);
+}
+
+// Any failure but a taken name ends the delivery at the first name, with the user's copy
+// back in its place and nothing else left.
+TEST_F(FullDisk, AKeptCopyThatCannotBeNamedStopsTheDeliveryAtOnce)
+{
+    EnsureDocumentFolder();
+    WriteText(PathOf(order), "changed by the user");
+    const RenameFault fault(" (прежняя копия от ", ENOSPC);
+    EXPECT_EQ(DeliveryError(order), "Cannot create file " + DocumentCatalog::PathOf(order));
+    EXPECT_EQ(fault.attempts, 1);
+    EXPECT_EQ(ReadText(PathOf(order)), "changed by the user");
+    EXPECT_EQ(home.FolderContents(), std::vector<std::string>{"Приказ.doc"});
+}
+
+} // namespace
