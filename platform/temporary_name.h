@@ -1,19 +1,26 @@
 #pragma once
 
+#include <charconv>
 #include <chrono>
 #include <cstddef>
+#include <cstdio>
+#include <ctime>
 #include <random>
 #include <string>
 #include <string_view>
 
 // The names a replacement gives its own files beside the file it replaces: hidden, tied
-// to that file's name, and marked so that no file of the user's shares the form.
+// to that file's name, marked so that no file of the user's shares the form, and
+// stamped with the time the replacement began. The stamp stays with the name, also when
+// the name comes to hold the replaced file, so that a replacement still running is never
+// taken for one that was killed.
 namespace platform::temporary_name {
 
 inline constexpr std::string_view kMark = ".tamblor-";
+inline constexpr std::size_t kStampLength = 8; // hexadecimal seconds since 1970
 inline constexpr std::size_t kTagLength = 6;
 
-// Left this long, a temporary belongs to no replacement that is still running.
+// Begun this long ago, a replacement is no longer running.
 inline constexpr std::chrono::minutes kStaleAfter{5};
 
 inline std::string Prefix(std::string_view fileName)
@@ -30,21 +37,28 @@ inline std::string Fresh(std::string_view fileName)
         "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
     std::random_device random;
     std::uniform_int_distribution<std::size_t> pick(0, kAlphabet.size() - 1);
-    std::string name = Prefix(fileName);
+    char stamp[kStampLength + 2];
+    std::snprintf(stamp, sizeof stamp, "%08llx-",
+                  static_cast<unsigned long long>(std::time(nullptr)));
+    std::string name = Prefix(fileName) + stamp;
     for (std::size_t i = 0; i < kTagLength; ++i)
         name += kAlphabet[pick(random)];
     return name;
 }
 
-inline bool IsOneOf(std::string_view candidate, std::string_view fileName)
+// Whether a file of this name is what a replacement of `fileName` that was killed left.
+inline bool IsLeftOver(std::string_view candidate, std::string_view fileName)
 {
     const std::string prefix = Prefix(fileName);
-    if (candidate.size() != prefix.size() + kTagLength || !candidate.starts_with(prefix))
+    if (candidate.size() != prefix.size() + kStampLength + 1 + kTagLength ||
+        !candidate.starts_with(prefix) || candidate[prefix.size() + kStampLength] != '-')
         return false;
-    for (const char c : candidate.substr(prefix.size()))
-        if (!((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9')))
-            return false;
-    return true;
+    const std::string_view stamp = candidate.substr(prefix.size(), kStampLength);
+    unsigned long long begun = 0;
+    const auto [end, error] = std::from_chars(stamp.data(), stamp.data() + stamp.size(), begun, 16);
+    const auto staleAfter = std::chrono::seconds(kStaleAfter).count();
+    return error == std::errc() && end == stamp.data() + stamp.size() &&
+           begun + staleAfter < static_cast<unsigned long long>(std::time(nullptr));
 }
 
 } // namespace platform::temporary_name

@@ -7,10 +7,9 @@
 #include <algorithm>
 #include <array>
 #include <cerrno>
-#include <chrono>
-#include <ctime>
 #include <cstdio>
 #include <cstring>
+#include <ctime>
 #include <dirent.h>
 #include <fcntl.h>
 #include <memory>
@@ -81,13 +80,6 @@ bool ExchangeNames(int folder, const std::string& first, const std::string& seco
     return RenameWithoutReplacing(folder, third, first);
 }
 
-bool IsStale(const struct stat& status)
-{
-    const auto limit = std::time(nullptr) - std::chrono::seconds(temporary::kStaleAfter).count();
-    // A rename counts as a change: a file swapped aside a moment ago is no leftover.
-    return S_ISREG(status.st_mode) && status.st_mtime < limit && status.st_ctime < limit;
-}
-
 void RemoveStaleTemporaries(int folder, const std::string& name)
 {
     const UniqueDir entries(::fdopendir(::fcntl(folder, F_DUPFD_CLOEXEC, 0)));
@@ -95,8 +87,9 @@ void RemoveStaleTemporaries(int folder, const std::string& name)
         return;
     while (const dirent* entry = ::readdir(entries.get())) {
         struct stat status {};
-        if (temporary::IsOneOf(entry->d_name, name) &&
-            ::fstatat(folder, entry->d_name, &status, AT_SYMLINK_NOFOLLOW) == 0 && IsStale(status))
+        if (temporary::IsLeftOver(entry->d_name, name) &&
+            ::fstatat(folder, entry->d_name, &status, AT_SYMLINK_NOFOLLOW) == 0 &&
+            S_ISREG(status.st_mode))
             (void)::unlinkat(folder, entry->d_name, 0);
     }
 }
@@ -218,10 +211,10 @@ std::optional<bool> FileReplacement::ReplacedHolds(std::span<const std::byte> by
         return false;
     // Read in slices rather than mapped: another process may still shorten the file,
     // which would kill a process reading it through a mapping.
-    std::array<std::byte, 64 * 1024> slice;
+    std::array<std::byte, 32 * 1024> slice;
     for (std::size_t at = 0; at < bytes.size();) {
-        const ssize_t got = ::pread(file, slice.data(), std::min(slice.size(), bytes.size() - at),
-                                    off_t(at));
+        const ssize_t got =
+            ::pread(file, slice.data(), std::min(slice.size(), bytes.size() - at), off_t(at));
         if (got <= 0 || std::memcmp(slice.data(), bytes.data() + at, std::size_t(got)) != 0)
             return false;
         at += std::size_t(got);

@@ -23,8 +23,8 @@ constexpr off_t kLargestLockFile = 4096;
 std::optional<std::string> ReadLockFile(int folder, const std::string& fileName)
 {
     const std::string lockName = ".~lock." + fileName + '#';
-    const UniqueFd lock(
-        ::openat(folder, lockName.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY));
+    const UniqueFd lock(::openat(folder, lockName.c_str(),
+                                 O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY));
     struct stat status {};
     if (!lock || ::fstat(lock.get(), &status) != 0 || !S_ISREG(status.st_mode) ||
         status.st_size > kLargestLockFile)

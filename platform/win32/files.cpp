@@ -46,28 +46,10 @@ bool IsReplaceable(HANDLE file)
 {
     BY_HANDLE_FILE_INFORMATION information{};
     return GetFileType(file) == FILE_TYPE_DISK && GetFileInformationByHandle(file, &information) &&
-           !(information.dwFileAttributes &
-             (FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT |
-              FILE_ATTRIBUTE_DEVICE));
+           !(information.dwFileAttributes & (FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_DIRECTORY |
+                                             FILE_ATTRIBUTE_REPARSE_POINT | FILE_ATTRIBUTE_DEVICE));
 }
 
-bool IsStale(const WIN32_FIND_DATAW& found)
-{
-    ULARGE_INTEGER written{};
-    written.LowPart = found.ftLastWriteTime.dwLowDateTime;
-    written.HighPart = found.ftLastWriteTime.dwHighDateTime;
-    FILETIME now{};
-    GetSystemTimeAsFileTime(&now);
-    ULARGE_INTEGER current{};
-    current.LowPart = now.dwLowDateTime;
-    current.HighPart = now.dwHighDateTime;
-    const auto limit = ULONGLONG(std::chrono::seconds(temporary::kStaleAfter).count()) * 10'000'000;
-    return !(found.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)) &&
-           written.QuadPart + limit < current.QuadPart;
-}
-
-// A temporary that a replacement still running holds aside is open with no sharing, so
-// deleting it fails.
 void RemoveStaleTemporaries(const std::wstring& folder, const std::string& name)
 {
     const std::wstring pattern = folder + L'\\' + Widen(temporary::Prefix(name)) + L'*';
@@ -76,7 +58,8 @@ void RemoveStaleTemporaries(const std::wstring& folder, const std::string& name)
     if (search == INVALID_HANDLE_VALUE)
         return;
     do {
-        if (temporary::IsOneOf(Narrow(found.cFileName), name) && IsStale(found))
+        if (temporary::IsLeftOver(Narrow(found.cFileName), name) &&
+            !(found.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)))
             DeleteFileW((folder + L'\\' + found.cFileName).c_str());
     } while (FindNextFileW(search, &found));
     FindClose(search);

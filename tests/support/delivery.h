@@ -4,6 +4,8 @@
 #include "documents/errors.h"
 #include "tests/support/read_file.h"
 
+#include <cstdio>
+#include <ctime>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -36,4 +38,13 @@ inline std::string ReadText(const std::filesystem::path& path)
 {
     const auto bytes = ReadFile(path);
     return {reinterpret_cast<const char*>(bytes.data()), bytes.size()};
+}
+
+// The name a delivery of the file begun `minutesAgo` gives its temporary beside it.
+inline std::string TemporaryName(std::string_view fileName, int minutesAgo, std::string_view tag)
+{
+    char stamp[32];
+    std::snprintf(stamp, sizeof stamp, "%08llx-",
+                  static_cast<unsigned long long>(std::time(nullptr) - minutesAgo * 60));
+    return '.' + std::string(fileName) + ".tamblor-" + stamp + std::string(tag);
 }

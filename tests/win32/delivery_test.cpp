@@ -4,8 +4,11 @@
 
 #include "tests/support/delivery.h"
 
+#include "platform/files.h"
+
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <fstream>
 #include <functional>
 #include <optional>
@@ -58,13 +61,17 @@ void ClearAttributes(const fs::path& path)
     SetFileAttributesW(path.c_str(), FILE_ATTRIBUTE_NORMAL);
 }
 
-// A read-only file in it would keep the folder from being removed.
+// A read-only file in it would keep the folder from being removed. A folder that is a
+// file system of its own stays, emptied.
 void RemoveFolder()
 {
     if (fs::is_directory(kFolder))
-        for (const fs::directory_entry& entry : fs::directory_iterator(kFolder))
+        for (const fs::directory_entry& entry : fs::directory_iterator(kFolder)) {
             ClearAttributes(entry.path());
-    fs::remove_all(kFolder);
+            fs::remove_all(entry.path());
+        }
+    std::error_code ignored;
+    fs::remove(kFolder, ignored);
 }
 
 class Delivery : public ::testing::Test {
@@ -181,6 +188,99 @@ TEST_F(Delivery, UnderAFileSizeLimitReportsAShortWriteAndKeepsTheEarlierCopy)
     EXPECT_EQ(DeliveryError(largest), "Stream write error");
     EXPECT_EQ(FolderContents(), std::vector<std::string>{"МСФО для МСБ.doc"});
     EXPECT_EQ(ReadText(PathOf(largest)), "the earlier copy");
+}
+
+// Refused, and left as it is together with what it leads to.
+TEST_F(Delivery, RefusesAFolderOrALinkAtTheDocumentsPath)
+{
+    const fs::path path = PathOf(Entry("Button28"));
+    const fs::path outside = L"c:\\outside.txt";
+    struct Case {
+        const char* what;
+        std::function<bool()> make; // false where this system cannot make it
+    };
+    const Case cases[] = {
+        {"a folder", [&] { return fs::create_directories(path / L"inside"); }},
+        {"a symbolic link to a file outside the folder",
+         [&] {
+             return CreateSymbolicLinkW(path.c_str(), outside.c_str(), 0) && fs::is_symlink(path);
+         }},
+    };
+    for (const Case& c : cases) {
+        SetUp();
+        EnsureDocumentFolder();
+        Edit(outside, "the user's own file");
+        if (!c.make()) {
+            std::printf("not tried, this system cannot make it: %s\n", c.what);
+            continue;
+        }
+        const auto contents = FolderContents();
+        const fs::file_type type = fs::symlink_status(path).type();
+        EXPECT_EQ(DeliveryError(Entry("Button28")), "Cannot create file c:\\Tamblor\\Приказ.doc")
+            << c.what;
+        EXPECT_EQ(FolderContents(), contents) << c.what;
+        EXPECT_EQ(fs::symlink_status(path).type(), type) << c.what;
+        EXPECT_EQ(ReadText(outside), "the user's own file") << c.what;
+    }
+    fs::remove(outside);
+}
+
+// From the check to the replacement nothing else can write the file or save over it, so
+// the file compared is the one replaced.
+TEST_F(Delivery, HoldsTheFileFromTheCheckToTheReplacement)
+{
+    const TDocumentEntry& order = Entry("Button28");
+    EnsureDocumentFolder();
+    Edit(PathOf(order), "the user's copy");
+    const auto carried = Carried(order);
+    platform::FileReplacement file(DocumentCatalog::PathOf(order));
+    ASSERT_TRUE(file.Open());
+    ASSERT_TRUE(file.Write(carried));
+
+    const HANDLE writer =
+        CreateFileW(PathOf(order).c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                    nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    EXPECT_EQ(writer, INVALID_HANDLE_VALUE);
+    EXPECT_EQ(GetLastError(), DWORD(ERROR_SHARING_VIOLATION));
+    const fs::path saving = kFolder / L"saving.tmp";
+    Edit(saving, "saved meanwhile");
+    EXPECT_FALSE(MoveFileExW(saving.c_str(), PathOf(order).c_str(), MOVEFILE_REPLACE_EXISTING));
+
+    ASSERT_TRUE(file.Commit());
+    const std::string_view earlier = "the user's copy";
+    EXPECT_EQ(file.ReplacedHolds(std::as_bytes(std::span(earlier))), true);
+    EXPECT_EQ(ReadFile(PathOf(order)), carried);
+    EXPECT_EQ(ReadText(saving), "saved meanwhile");
+}
+
+// What a delivery that was killed left beside the document goes with the next one; a
+// delivery still running, and anything not named as ours, keeps its own.
+TEST_F(Delivery, RemovesTemporariesThatAKilledDeliveryLeft)
+{
+    EnsureDocumentFolder();
+    const std::string killed = TemporaryName("Приказ.doc", 10, "a1B2c3");
+    const std::string running = TemporaryName("Приказ.doc", 0, "d4E5f6");
+    for (const std::string& name : {killed, running, std::string(".Приказ.doc.tamblor-old"),
+                                    std::string("Приказ.doc.backup")})
+        Edit(kFolder / Utf8Path(name), "left");
+    ASSERT_EQ(DeliveryError(Entry("Button28")), std::nullopt);
+    std::vector<std::string> expected{running, ".Приказ.doc.tamblor-old", "Приказ.doc",
+                                      "Приказ.doc.backup"};
+    std::ranges::sort(expected);
+    EXPECT_EQ(FolderContents(), expected);
+}
+
+// Run on its own, with the folder on a disk that has room for one file more than the
+// user's copy: the new copy fits, a copy of the user's would not.
+TEST_F(Delivery, OnAFullDiskStillKeepsTheChangedCopyUnderItsName)
+{
+    const TDocumentEntry& order = Entry("Button28");
+    Edit(PathOf(order), "changed by the user");
+    ASSERT_EQ(DeliveryError(order), std::nullopt);
+    EXPECT_EQ(ReadFile(PathOf(order)), Carried(order));
+    const auto contents = FolderContents();
+    ASSERT_EQ(contents.size(), 2u);
+    EXPECT_EQ(ReadText(kFolder / Utf8Path(contents[0])), "changed by the user");
 }
 
 TEST_F(Delivery, WritesNothingForADocumentTheExecutableDoesNotCarry)

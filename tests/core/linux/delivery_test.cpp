@@ -163,6 +163,25 @@ TEST_F(Delivery, ReportsAShortWriteAndKeepsTheEarlierCopy)
     EXPECT_EQ(home.FolderContents(), std::vector<std::string>{"МСФО для МСБ.doc"});
 }
 
+// What a delivery that was killed left beside the document goes with the next one; a
+// delivery still running, and anything not named as ours or not a file, keeps its own.
+TEST_F(Delivery, RemovesTemporariesThatAKilledDeliveryLeft)
+{
+    EnsureDocumentFolder();
+    const std::string killed = TemporaryName("Приказ.doc", 10, "a1B2c3");
+    const std::string running = TemporaryName("Приказ.doc", 0, "d4E5f6");
+    const std::string folder = TemporaryName("Приказ.doc", 10, "g7H8i9");
+    for (const std::string& name : {killed, running, std::string(".Приказ.doc.tamblor-old"),
+                                    std::string("Приказ.doc.backup")})
+        WriteText(home.Folder() / Utf8Path(name), "left");
+    fs::create_directory(home.Folder() / Utf8Path(folder));
+    ASSERT_EQ(DeliveryError(Entry("Button28")), std::nullopt);
+    std::vector<std::string> expected{running, folder, ".Приказ.doc.tamblor-old", "Приказ.doc",
+                                      "Приказ.doc.backup"};
+    std::ranges::sort(expected);
+    EXPECT_EQ(home.FolderContents(), expected);
+}
+
 TEST_F(Delivery, KeepsTheFilesPermissions)
 {
     const TDocumentEntry& order = Entry("Button28");

@@ -42,8 +42,8 @@ TEST_F(Home, ComesFromThePasswordDatabaseWhenHomeIsUnsetEmptyOrRelative)
     const passwd* nobody = ::getpwnam("nobody");
     ASSERT_NE(nobody, nullptr);
     ASSERT_FALSE(fs::exists(nobody->pw_dir));
-    const std::string expected =
-        "Cannot create file " + std::string(nobody->pw_dir) + "/Tamblor/" + std::string(order.fileName);
+    const std::string expected = "Cannot create file " + std::string(nobody->pw_dir) + "/Tamblor/" +
+                                 std::string(order.fileName);
     for (const char* value : {static_cast<const char*>(nullptr), "", "relative/home"}) {
         SCOPED_TRACE(value ? '"' + std::string(value) + '"' : "unset");
         if (value)

@@ -7,8 +7,8 @@
 
 #include <gtest/gtest.h>
 
-#include <fstream>
 #include <fcntl.h>
+#include <fstream>
 #include <functional>
 #include <set>
 #include <sstream>
@@ -115,7 +115,8 @@ TEST_F(HostileDelivery, RefusesAnythingButAFileAtTheDocumentsPath)
     // Nothing was launched before the one delivery that goes through.
     fs::remove_all(home.Folder());
     ASSERT_EQ(DeliveryError(Entry("Button29")), std::nullopt);
-    EXPECT_EQ(home.Launches(1), std::vector<std::string>{DocumentCatalog::PathOf(Entry("Button29"))});
+    EXPECT_EQ(home.Launches(1),
+              std::vector<std::string>{DocumentCatalog::PathOf(Entry("Button29"))});
 }
 
 // The folder itself may lead elsewhere, to a folder the user chose.
@@ -125,7 +126,8 @@ TEST_F(HostileDelivery, DeliversIntoAFolderThatIsALink)
     fs::create_directory(chosen);
     fs::create_symlink(chosen, home.Folder());
     ASSERT_EQ(DeliveryError(order), std::nullopt);
-    EXPECT_EQ(ReadFile(chosen / Utf8Path(order.fileName)), ReadFile(CarriedDocumentPath(order.fileName)));
+    EXPECT_EQ(ReadFile(chosen / Utf8Path(order.fileName)),
+              ReadFile(CarriedDocumentPath(order.fileName)));
     EXPECT_TRUE(fs::is_symlink(home.Folder()));
 }
 
@@ -245,7 +247,8 @@ TEST_F(HostileDelivery, LosesNoEditToDeliveriesRunningAtOnce)
     if (current != ReadText(CarriedDocumentPath(order.fileName)))
         accounted.insert(current);
     for (const std::string& kept : KeptCopies(home))
-        EXPECT_TRUE(accounted.insert(kept).second) << "kept twice, or not an edit: " << kept.substr(0, 40);
+        EXPECT_TRUE(accounted.insert(kept).second)
+            << "kept twice, or not an edit: " << kept.substr(0, 40);
     for (int number = 1; number <= last; ++number)
         EXPECT_TRUE(accounted.contains(EditText(number))) << "lost: " << EditText(number);
     EXPECT_EQ(accounted.size(), std::size_t(last));

@@ -36,7 +36,8 @@ std::string ThisHost()
 // the profile.
 std::string LockFileText(const std::string& host)
 {
-    return "Иван Петров,user," + host + ",18.12.2026 10:00,file:///home/user/.config/libreoffice/4;";
+    return "Иван Петров,user," + host +
+           ",18.12.2026 10:00,file:///home/user/.config/libreoffice/4;";
 }
 
 class LockFile : public ::testing::Test {
@@ -161,7 +162,8 @@ TEST_F(LockFile, RefusesADocumentOpenInLibreOfficeAndNotOnceLibreOfficeCrashed)
         GTEST_SKIP() << "LibreOffice is not installed (no soffice on PATH)";
     ASSERT_EQ(DeliveryError(order), std::nullopt);
     LibreOffice office(home.Root() / "libreoffice", PathOf(order));
-    ASSERT_TRUE(Eventually([&] { return fs::exists(lockFile); })) << "LibreOffice wrote no lock file";
+    ASSERT_TRUE(Eventually([&] { return fs::exists(lockFile); }))
+        << "LibreOffice wrote no lock file";
     EXPECT_EQ(DeliveryError(order), refused);
 
     office.Crash();

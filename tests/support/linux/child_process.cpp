@@ -8,9 +8,9 @@
 #include <fcntl.h>
 #include <grp.h>
 #include <pwd.h>
+#include <string_view>
 #include <sys/resource.h>
 #include <sys/wait.h>
-#include <string_view>
 #include <unistd.h>
 
 namespace {
@@ -20,8 +20,9 @@ int pauseReport = -1;
 int pauseResume = -1;
 
 // Runs `meanwhile` in this process while the child runs.
-ChildOutcome RunInChild(const std::function<void()>& restrict, const std::function<void()>& action,
-                        const std::function<void()>& meanwhile = [] {})
+ChildOutcome RunInChild(
+    const std::function<void()>& restrict, const std::function<void()>& action,
+    const std::function<void()>& meanwhile = [] {})
 {
     int channel[2];
     if (::pipe(channel) != 0)
@@ -85,9 +86,11 @@ RenameFault* renameFault = nullptr;
 extern "C" int renameat2(int fromFolder, const char* from, int toFolder, const char* to,
                          unsigned flags)
 {
-    static const auto rename = reinterpret_cast<int (*)(int, const char*, int, const char*, unsigned)>(
-        ::dlsym(RTLD_NEXT, "renameat2"));
-    if (renameFault != nullptr && std::string_view(to).find(renameFault->part) != std::string_view::npos) {
+    static const auto rename =
+        reinterpret_cast<int (*)(int, const char*, int, const char*, unsigned)>(
+            ::dlsym(RTLD_NEXT, "renameat2"));
+    if (renameFault != nullptr &&
+        std::string_view(to).find(renameFault->part) != std::string_view::npos) {
         ++renameFault->attempts;
         errno = renameFault->error;
         return -1;
