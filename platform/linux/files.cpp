@@ -109,6 +109,7 @@ struct FileReplacement::Impl {
     UniqueFd replaced;
     std::string ownName;       // the new copy's until the swap, then the replaced file's
     bool ownNameHolds = false; // a file of the replacement's own stands under ownName
+    bool existed = false;      // a file stood at the path when it was opened
     bool committed = false;
 
     bool Create(mode_t mode);
@@ -160,6 +161,7 @@ bool FileReplacement::Open()
         ::umask(mask);
         return errno == ENOENT && impl_->Create(0666 & ~mask);
     }
+    impl_->existed = true;
     // A read-only file is not bypassed by the rename, as the folder alone would allow.
     return S_ISREG(status.st_mode) && !IsHeldOpen(folder, impl_->name, status) &&
            ::faccessat(folder, impl_->name.c_str(), W_OK, AT_EACCESS) == 0 &&
@@ -179,15 +181,14 @@ bool FileReplacement::Commit()
         return false;
     impl.fresh.reset();
     const int folder = impl.folder.get();
-    // The file may have come or gone since Open; each way is tried once more.
-    for (int attempt = 0; attempt < 2; ++attempt) {
-        if (RenameWithoutReplacing(folder, impl.ownName, impl.name)) {
+    // The file may have come or gone since Open; then the other way is tried.
+    bool swap = impl.existed;
+    for (int attempt = 0; attempt < 3; ++attempt, swap = !swap) {
+        if (!swap && RenameWithoutReplacing(folder, impl.ownName, impl.name)) {
             impl.ownNameHolds = false;
             return impl.committed = true;
         }
-        if (errno != EEXIST)
-            return false;
-        if (ExchangeNames(folder, impl.ownName, impl.name)) {
+        if (swap && ExchangeNames(folder, impl.ownName, impl.name)) {
             impl.replaced = OpenRegularFile(folder, impl.ownName);
             if (impl.replaced)
                 return impl.committed = true;
@@ -195,7 +196,7 @@ bool FileReplacement::Commit()
             (void)ExchangeNames(folder, impl.ownName, impl.name);
             return false;
         }
-        if (errno != ENOENT)
+        if (errno != (swap ? ENOENT : EEXIST))
             return false;
     }
     return false;
