@@ -47,7 +47,7 @@ inline std::string Fresh(std::string_view fileName)
 }
 
 // Whether a file of this name is what a replacement of `fileName` that was killed left.
-inline bool IsLeftOver(std::string_view candidate, std::string_view fileName)
+[[nodiscard]] inline bool IsLeftOver(std::string_view candidate, std::string_view fileName)
 {
     const std::string prefix = Prefix(fileName);
     if (candidate.size() != prefix.size() + kStampLength + 1 + kTagLength ||
