@@ -3,7 +3,6 @@
 #include <charconv>
 #include <chrono>
 #include <cstddef>
-#include <cstdio>
 #include <ctime>
 #include <random>
 #include <string>
@@ -31,18 +30,21 @@ inline std::string Prefix(std::string_view fileName)
     return prefix;
 }
 
+// The tag need not be secret: the file is made only where no file has the name yet.
 inline std::string Fresh(std::string_view fileName)
 {
     static constexpr std::string_view kAlphabet =
         "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
-    std::random_device random;
-    std::uniform_int_distribution<std::size_t> pick(0, kAlphabet.size() - 1);
-    char stamp[kStampLength + 2];
-    std::snprintf(stamp, sizeof stamp, "%08llx-",
-                  static_cast<unsigned long long>(std::time(nullptr)));
-    std::string name = Prefix(fileName) + stamp;
+    std::minstd_rand random(
+        static_cast<unsigned>(std::chrono::steady_clock::now().time_since_epoch().count()));
+    char stamp[kStampLength];
+    const auto end = std::to_chars(stamp, stamp + kStampLength,
+                                   static_cast<unsigned long long>(std::time(nullptr)), 16)
+                         .ptr;
+    std::string name = Prefix(fileName);
+    name.append(kStampLength - std::size_t(end - stamp), '0').append(stamp, end) += '-';
     for (std::size_t i = 0; i < kTagLength; ++i)
-        name += kAlphabet[pick(random)];
+        name += kAlphabet[random() % kAlphabet.size()];
     return name;
 }
 

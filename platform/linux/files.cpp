@@ -165,7 +165,7 @@ bool FileReplacement::Open()
     // A read-only file is not bypassed by the rename, as the folder alone would allow.
     return S_ISREG(status.st_mode) && !IsHeldOpen(folder, impl_->name, status) &&
            ::faccessat(folder, impl_->name.c_str(), W_OK, AT_EACCESS) == 0 &&
-           impl_->Create(status.st_mode & 07777);
+           impl_->Create(status.st_mode & 0777);
 }
 
 bool FileReplacement::Write(std::span<const std::byte> bytes)
