@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <cstring>
 #include <fstream>
+#include <memory>
 #include <sys/mount.h>
 
 namespace fs = std::filesystem;
@@ -34,6 +35,7 @@ TEST_F(FullDisk, StillKeepsTheChangedCopyUnderItsName)
     fs::create_directory(disk);
     if (::mount("tmpfs", disk.c_str(), "tmpfs", 0, "size=4m,nr_inodes=3") != 0)
         GTEST_SKIP() << "mounting a tmpfs needs CAP_SYS_ADMIN: " << std::strerror(errno);
+    const std::unique_ptr<const char, decltype(&::umount)> mounted(disk.c_str(), ::umount);
     fs::create_symlink(disk, home.Folder());
     WriteText(PathOf(order), "changed by the user");
 
@@ -44,7 +46,6 @@ TEST_F(FullDisk, StillKeepsTheChangedCopyUnderItsName)
     const auto contents = home.FolderContents();
     ASSERT_EQ(contents.size(), 2u);
     EXPECT_EQ(ReadText(disk / Utf8Path(contents[0])), "changed by the user");
-    ::umount2(disk.c_str(), MNT_DETACH);
 }
 
 // Any failure but a taken name ends the delivery at the first name, with the user's copy
