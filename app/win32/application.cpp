@@ -12,7 +12,7 @@
 TApplication* Application = nullptr;
 
 // The page control needs the common controls registered.
-TApplication::TApplication()
+TApplication::TApplication(int showCommand) : showCommand_(showCommand)
 {
     const INITCOMMONCONTROLSEX controls{sizeof(INITCOMMONCONTROLSEX),
                                         ICC_TAB_CLASSES | ICC_STANDARD_CLASSES};
@@ -52,7 +52,7 @@ std::wstring TApplication::Title() const
 void TApplication::Run()
 {
     TForm& mainForm = *MainForm();
-    ShowWindow(mainForm.Handle(), SW_SHOW);
+    ShowWindow(mainForm.Handle(), showCommand_);
     MSG message;
     while (GetMessageW(&message, nullptr, 0, 0) > 0)
         if (!mainForm.HandleDialogKeys(message)) {

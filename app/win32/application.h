@@ -12,7 +12,8 @@ class TForm;
 // boxes carry the default title, the executable's name without its extension.
 class TApplication : public TApplicationBase<TApplication, TForm> {
 public:
-    TApplication();
+    // `showCommand`: how the main window first shows, as the program was started.
+    explicit TApplication(int showCommand);
     ~TApplication();
     TApplication(const TApplication&) = delete;
     TApplication& operator=(const TApplication&) = delete;
@@ -26,6 +27,8 @@ public:
 private:
     friend TApplicationBase;
     void Run();
+
+    int showCommand_;
 };
 
 // The one application object, as long as it exists.

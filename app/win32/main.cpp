@@ -3,9 +3,10 @@
 
 #include <windows.h>
 
-// The program takes nothing from its command line or the way it was started.
-int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int)
+// The program takes nothing from its command line; the window opens as it was asked to
+// be shown, minimised from a shortcut that says so for instance.
+int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int showCommand)
 {
-    TApplication application;
+    TApplication application(showCommand);
     return application.Execute(Form1);
 }

@@ -3,6 +3,8 @@
 #include "platform/win32/wide_text.h"
 
 #include <commctrl.h>
+#include <uxtheme.h>
+#include <vssym32.h>
 
 using platform::Widen;
 
@@ -15,6 +17,28 @@ int ScreenDpi()
     const int dpi = GetDeviceCaps(screen, LOGPIXELSY);
     ReleaseDC(nullptr, screen);
     return dpi;
+}
+
+bool IsTopLevel(HWND window)
+{
+    return (GetWindowLongPtrW(window, GWL_STYLE) & WS_CHILD) == 0;
+}
+
+// A page lies over the page control's display area, so with visual styles on it shows
+// the themed tab body there, as a property sheet's page does. The system does this for
+// dialog boxes that ask with EnableThemeDialogTexture(ETDT_ENABLETAB); a page is no
+// dialog box, so it draws the same part itself. Without visual styles it keeps its
+// class's button face.
+bool EraseWithTabBody(HWND page, HDC dc)
+{
+    const HTHEME theme = OpenThemeData(page, L"TAB");
+    if (theme == nullptr)
+        return false;
+    RECT client;
+    GetClientRect(page, &client);
+    DrawThemeBackground(theme, dc, TABP_BODY, 0, &client, nullptr);
+    CloseThemeData(theme);
+    return true;
 }
 
 } // namespace
@@ -38,6 +62,8 @@ bool TForm::HandleDialogKeys(MSG& message)
     if (handle_ == nullptr)
         return false;
     const bool inForm = message.hwnd == handle_ || IsChild(handle_, message.hwnd);
+    if (inForm && MoveFocusWithArrow(message))
+        return true;
     if (inForm && message.message == WM_KEYDOWN && message.wParam == VK_TAB &&
         GetKeyState(VK_CONTROL) < 0) {
         const int count = TabCtrl_GetItemCount(pageControl_);
@@ -75,13 +101,39 @@ std::optional<LRESULT> TForm::HandleMessage(HWND window, UINT message, WPARAM wP
             notice->hwndFrom == pageControl_ && notice->code == TCN_SELCHANGE)
             ShowPage(TabCtrl_GetCurSel(pageControl_));
         return 0;
+    case WM_ERASEBKGND:
+        if (IsTopLevel(window) || !EraseWithTabBody(window, reinterpret_cast<HDC>(wParam)))
+            break;
+        return 1;
     case WM_ACTIVATE:
         if (window != handle_)
             break;
         if (LOWORD(wParam) == WA_INACTIVE)
             RememberFocus();
-        else
+        else if (HIWORD(wParam) == 0) // a minimised window holds no focus
             RestoreFocus();
+        return 0;
+    case WM_SETFOCUS: // on the form itself, after a restore for one
+        if (window != handle_ || IsIconic(window))
+            break;
+        RestoreFocus();
+        return 0;
+    case WM_SYSCOMMAND:
+        if (window != handle_)
+            break;
+        switch (wParam & 0xFFF0) { // the low four bits are the system's own
+        case SC_MAXIMIZE:
+        case SC_SIZE:
+            return 0; // the window's size is fixed
+        case SC_MINIMIZE:
+            RememberFocus(); // the system takes the focus away before it deactivates
+            break;
+        }
+        break;
+    case WM_GETMINMAXINFO:
+        if (!IsTopLevel(window) || frameSize_.cx == 0)
+            break;
+        PinSize(*reinterpret_cast<MINMAXINFO*>(lParam));
         return 0;
     case WM_DESTROY:
         if (window != handle_)
@@ -113,6 +165,29 @@ void TForm::ShowPage(int index)
         SetFocus(GetNextDlgTabItem(pages_[std::size_t(index)], nullptr, FALSE));
 }
 
+// Left/Up and Right/Down on a button go to the previous and the next button of its
+// page in the tab order, wrapping, as Tab goes: the dialog manager moves arrows only
+// within a group of controls, and the tab order of the page is what users walk.
+bool TForm::MoveFocusWithArrow(const MSG& message)
+{
+    if (message.message != WM_KEYDOWN || !buttons_.contains(message.hwnd))
+        return false;
+    bool previous = false;
+    switch (message.wParam) {
+    case VK_LEFT:
+    case VK_UP:
+        previous = true;
+        break;
+    case VK_RIGHT:
+    case VK_DOWN:
+        break;
+    default:
+        return false;
+    }
+    SetFocus(GetNextDlgTabItem(GetParent(message.hwnd), message.hwnd, previous));
+    return true;
+}
+
 // As a dialog does: the control that had the focus gets it back when the window is
 // active again, after an error box for instance.
 void TForm::RememberFocus()
@@ -125,4 +200,11 @@ void TForm::RememberFocus()
 void TForm::RestoreFocus()
 {
     SetFocus(focus_ != nullptr && IsWindowVisible(focus_) ? focus_ : pageControl_);
+}
+
+// Every way to resize the window, a maximise included, ends at the size it has.
+void TForm::PinSize(MINMAXINFO& limits) const
+{
+    const POINT size{frameSize_.cx, frameSize_.cy};
+    limits.ptMaxSize = limits.ptMinTrackSize = limits.ptMaxTrackSize = size;
 }

@@ -35,8 +35,9 @@ public:
 
     // The window's keyboard interface, for the event loop to try before it dispatches
     // a message: Tab and Shift+Tab walk the page control and the buttons of the page
-    // shown, Ctrl+Tab and Ctrl+Shift+Tab turn the pages, Enter and Space press the
-    // focused button. True when the message was one of these.
+    // shown, Left/Up and Right/Down walk the buttons of the page in the same order,
+    // Ctrl+Tab and Ctrl+Shift+Tab turn the pages, Enter and Space press the focused
+    // button. True when the message was one of these.
     bool HandleDialogKeys(MSG& message);
 
 private:
@@ -50,14 +51,18 @@ private:
     std::optional<LRESULT> HandleMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
     void Click(HWND button);
     void ShowPage(int index);
+    bool MoveFocusWithArrow(const MSG& message);
     void RememberFocus();
     void RestoreFocus();
+    void PinSize(MINMAXINFO& limits) const;
 
     void Build(std::wstring_view className, const forms::FormLayout& layout);
     void BuildPageControl(const forms::PageControlLayout& layout);
     void BuildPage(HWND page, const forms::PageLayout& layout);
     void CreatePicture(HWND page, const forms::PictureLayout& layout);
     void CreateButton(HWND page, const forms::ButtonLayout& layout);
+    RECT PlacedFrame(const forms::FormLayout& layout, DWORD style) const;
+    HMENU NextControlId();
     HWND CreateChild(const wchar_t* windowClass, const std::wstring& text, DWORD style, HWND parent,
                      const std::string& name, const forms::Bounds& bounds);
     HFONT Realise(const forms::Font& font);
@@ -71,6 +76,8 @@ private:
     std::vector<HWND> pages_;
     std::map<HWND, const forms::Handler*> buttons_;
     HWND focus_ = nullptr;
+    SIZE frameSize_{};
+    int nextControlId_ = 0;
     std::map<forms::Font, GdiObject> fonts_;
     std::vector<GdiObject> bitmaps_;
 };

@@ -2,6 +2,7 @@
 #include "forms/win32/form.h"
 
 #include "forms/form_description.h"
+#include "forms/placement.h"
 #include "forms/win32/picture.h"
 #include "platform/resources.h"
 #include "platform/win32/wide_text.h"
@@ -13,6 +14,9 @@ using platform::Widen;
 namespace {
 
 constexpr wchar_t kPageClass[] = L"TTabSheet";
+// Above the dialog manager's command IDs, IDOK (1) to IDCONTINUE (11): the form takes
+// IDOK with no control behind it for the Enter key.
+constexpr int kFirstControlId = 100;
 // FindResource's notation for a numbered type: the form and its pictures are RCDATA.
 constexpr std::string_view kFormResourceType = "#10";
 
@@ -82,11 +86,12 @@ void TForm::Build(std::wstring_view className, const forms::FormLayout& layout)
     RegisterWindowClass(windowClass, WindowProcedure, layout.colour);
     RegisterWindowClass(kPageClass, WindowProcedure, layout.colour);
 
-    RECT frame{0, 0, Scale(layout.clientWidth), Scale(layout.clientHeight)};
-    AdjustWindowRectEx(&frame, style, FALSE, 0);
+    const RECT frame = PlacedFrame(layout, style);
+    frameSize_ = {frame.right - frame.left, frame.bottom - frame.top};
+    nextControlId_ = kFirstControlId;
     handle_ = CreateWindowExW(0, windowClass.c_str(), Widen(layout.caption).c_str(), style,
-                              Scale(layout.left), Scale(layout.top), frame.right - frame.left,
-                              frame.bottom - frame.top, nullptr, nullptr, Instance(), this);
+                              frame.left, frame.top, frameSize_.cx, frameSize_.cy, nullptr,
+                              nullptr, Instance(), this);
     if (handle_ == nullptr)
         CannotCreate(layout.name);
     const std::wstring icon = Widen(layout.icon.name);
@@ -97,6 +102,23 @@ void TForm::Build(std::wstring_view className, const forms::FormLayout& layout)
                               GetSystemMetrics(metric), LR_SHARED)));
 
     BuildPageControl(layout.pageControl);
+}
+
+// At the designed place, scaled, when the frame fits the work area of the monitor it
+// lands on; moved inside it otherwise, so that no button ends under the taskbar.
+RECT TForm::PlacedFrame(const forms::FormLayout& layout, DWORD style) const
+{
+    RECT frame{0, 0, Scale(layout.clientWidth), Scale(layout.clientHeight)};
+    AdjustWindowRectEx(&frame, style, FALSE, 0);
+    OffsetRect(&frame, Scale(layout.left) - frame.left, Scale(layout.top) - frame.top);
+    MONITORINFO monitor{};
+    monitor.cbSize = sizeof monitor;
+    GetMonitorInfoW(MonitorFromRect(&frame, MONITOR_DEFAULTTONEAREST), &monitor);
+    const RECT& work = monitor.rcWork;
+    const forms::Bounds placed = forms::KeptInside(
+        {frame.left, frame.top, frame.right - frame.left, frame.bottom - frame.top},
+        {work.left, work.top, work.right - work.left, work.bottom - work.top});
+    return {placed.left, placed.top, placed.left + placed.width, placed.top + placed.height};
 }
 
 // The pages are windows of their own over the page control's display area, above it,
@@ -123,7 +145,8 @@ void TForm::BuildPageControl(const forms::PageControlLayout& layout)
         pages_[index] =
             CreateWindowExW(WS_EX_CONTROLPARENT, kPageClass, L"", WS_CHILD | WS_CLIPSIBLINGS,
                             display.left, display.top, display.right - display.left,
-                            display.bottom - display.top, handle_, nullptr, Instance(), this);
+                            display.bottom - display.top, handle_, NextControlId(), Instance(),
+                            this);
         BuildPage(pages_[index], layout.pages[index]);
     }
     SetWindowPos(pageControl_, HWND_BOTTOM, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
@@ -166,10 +189,17 @@ HWND TForm::CreateChild(const wchar_t* windowClass, const std::wstring& text, DW
 {
     const HWND child = CreateWindowExW(0, windowClass, text.c_str(), WS_CHILD | WS_VISIBLE | style,
                                        Scale(bounds.left), Scale(bounds.top), Scale(bounds.width),
-                                       Scale(bounds.height), parent, nullptr, Instance(), nullptr);
+                                       Scale(bounds.height), parent, NextControlId(), Instance(),
+                                       nullptr);
     if (child == nullptr)
         CannotCreate(name);
     return child;
+}
+
+// Each window its own, as the dialog manager expects; a child window's menu is its ID.
+HMENU TForm::NextControlId()
+{
+    return reinterpret_cast<HMENU>(INT_PTR(nextControlId_++));
 }
 
 HFONT TForm::Realise(const forms::Font& font)

@@ -17,10 +17,18 @@ fs::path SiblingProgram(std::wstring_view fileName)
     return fs::path(self).parent_path() / fileName;
 }
 
-ChildProcess::ChildProcess(const fs::path& program, const std::wstring& arguments, bool piped)
+ChildProcess::ChildProcess(const fs::path& program, const std::wstring& arguments, bool piped,
+                           const Placement& placement)
 {
     STARTUPINFOW startup{};
     startup.cb = sizeof startup;
+    std::wstring desktop = placement.desktop;
+    if (!desktop.empty())
+        startup.lpDesktop = desktop.data();
+    if (placement.show) {
+        startup.dwFlags |= STARTF_USESHOWWINDOW;
+        startup.wShowWindow = *placement.show;
+    }
     HANDLE childInput = nullptr;
     HANDLE childOutput = nullptr;
     if (piped) {
@@ -29,7 +37,7 @@ ChildProcess::ChildProcess(const fs::path& program, const std::wstring& argument
         CreatePipe(&output_, &childOutput, &inherited, 0);
         SetHandleInformation(input_, HANDLE_FLAG_INHERIT, 0);
         SetHandleInformation(output_, HANDLE_FLAG_INHERIT, 0);
-        startup.dwFlags = STARTF_USESTDHANDLES;
+        startup.dwFlags |= STARTF_USESTDHANDLES;
         startup.hStdInput = childInput;
         startup.hStdOutput = childOutput;
         startup.hStdError = GetStdHandle(STD_ERROR_HANDLE);

@@ -14,11 +14,19 @@ namespace wintest {
 // A program built beside the running test program.
 std::filesystem::path SiblingProgram(std::wstring_view fileName);
 
+// Where a started program's windows go and how its first one shows, as a shortcut or
+// a launcher asks: the desktop by name, none for ours, and the show command.
+struct Placement {
+    std::wstring desktop;
+    std::optional<WORD> show;
+};
+
 // A child process and the handles that reach it, closed with it.
 class ChildProcess {
 public:
     // With its standard input and output on pipes of ours when `piped`.
-    ChildProcess(const std::filesystem::path& program, const std::wstring& arguments, bool piped);
+    ChildProcess(const std::filesystem::path& program, const std::wstring& arguments, bool piped,
+                 const Placement& placement = {});
     ~ChildProcess();
     ChildProcess(const ChildProcess&) = delete;
     ChildProcess& operator=(const ChildProcess&) = delete;

@@ -16,6 +16,19 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cwchar>
+#include <functional>
+#include <set>
+
+// Rectangles compared and shown in failures; the system's type lives in no namespace.
+inline bool operator==(const RECT& a, const RECT& b)
+{
+    return EqualRect(&a, &b);
+}
+
+inline void PrintTo(const RECT& r, std::ostream* out)
+{
+    *out << r.left << ',' << r.top << "-" << r.right << ',' << r.bottom;
+}
 
 namespace fs = std::filesystem;
 using wintest::Eventually;
@@ -67,11 +80,12 @@ struct ChildSearch {
 BOOL CALLBACK LookAtChild(HWND window, LPARAM state)
 {
     auto& search = *reinterpret_cast<ChildSearch*>(state);
-    if (ClassOf(window) == search.windowClass)
+    if (search.windowClass.empty() || ClassOf(window) == search.windowClass)
         search.found.push_back(window);
     return TRUE;
 }
 
+// Every child of any class for an empty one.
 std::vector<HWND> Children(HWND parent, std::wstring_view windowClass)
 {
     ChildSearch search{windowClass, {}};
@@ -86,14 +100,34 @@ RECT ClientRectangle(HWND window)
     return rectangle;
 }
 
+// Presses the keys together, as a user's fingers do, and lets them go in reverse.
+void Press(std::initializer_list<WORD> keys)
+{
+    std::vector<INPUT> inputs;
+    for (WORD key : keys)
+        inputs.push_back({INPUT_KEYBOARD, {.ki = {key, 0, 0, 0, 0}}});
+    for (auto key = std::rbegin(keys); key != std::rend(keys); ++key)
+        inputs.push_back({INPUT_KEYBOARD, {.ki = {*key, 0, KEYEVENTF_KEYUP, 0, 0}}});
+    SendInput(UINT(inputs.size()), inputs.data(), sizeof(INPUT));
+}
+
+RECT WindowRectangle(HWND window)
+{
+    RECT rectangle{};
+    GetWindowRect(window, &rectangle);
+    return rectangle;
+}
+
 class Program : public ::testing::Test {
 protected:
-    void SetUp() override
+    void SetUp() override { Start({}); }
+
+    void Start(const wintest::Placement& placement)
     {
         fs::remove_all(kFolder);
         wintest::ForgetLaunches();
         program_ = std::make_unique<wintest::ChildProcess>(
-            fs::absolute(Utf8Path(TAMBLOR_EXECUTABLE)), L"", false);
+            fs::absolute(Utf8Path(TAMBLOR_EXECUTABLE)), L"", false, placement);
         WaitForInputIdle(program_->Process(), 60'000);
         ASSERT_TRUE(Eventually([&] {
             window_ = FindTopLevel(
@@ -151,12 +185,31 @@ protected:
         });
     }
 
-    HWND Focus() const
+    GUITHREADINFO ThreadInfo() const
     {
         GUITHREADINFO info{};
         info.cbSize = sizeof info;
         GetGUIThreadInfo(GetWindowThreadProcessId(window_, nullptr), &info);
-        return info.hwndFocus;
+        return info;
+    }
+
+    HWND Focus() const { return ThreadInfo().hwndFocus; }
+
+    // The window in front with the keyboard focus on the page control, as it opens.
+    void ActivateForKeys() const
+    {
+        SetForegroundWindow(window_);
+        ASSERT_TRUE(Eventually([&] { return Focus() == pageControl_; }));
+    }
+
+    // As a click on its taskbar button does, and back; messages are handled in their
+    // order, so once it is minimised what was posted before is done.
+    void MinimiseAndRestore() const
+    {
+        PostMessageW(window_, WM_SYSCOMMAND, SC_MINIMIZE, 0);
+        ASSERT_TRUE(Eventually([&] { return IsIconic(window_); }));
+        PostMessageW(window_, WM_SYSCOMMAND, SC_RESTORE, 0);
+        ASSERT_TRUE(Eventually([&] { return !IsIconic(window_) && GetForegroundWindow() == window_; }));
     }
 
     std::unique_ptr<wintest::ChildProcess> program_;
@@ -175,14 +228,15 @@ std::string Launch(const TDocumentEntry& entry)
     return std::to_string(SW_RESTORE) + ' ' + DocumentCatalog::PathOf(entry);
 }
 
+LONG Scaled(LONG pixels, int dpi)
+{
+    return MulDiv(pixels, dpi, 96);
+}
+
 // The window is laid out at 96 pixels per inch and scaled to the system's setting.
 void ExpectLayoutAt(HWND window, int dpi)
 {
-    const auto scaled = [dpi](LONG pixels) { return LONG(MulDiv(pixels, dpi, 96)); };
-    RECT frame{};
-    GetWindowRect(window, &frame);
-    EXPECT_EQ(frame.left, scaled(156));
-    EXPECT_EQ(frame.top, scaled(287));
+    const auto scaled = [dpi](LONG pixels) { return Scaled(pixels, dpi); };
     const RECT client = ClientRectangle(window);
     EXPECT_EQ(client.right, scaled(582));
     EXPECT_EQ(client.bottom, scaled(356));
@@ -209,29 +263,182 @@ TEST_F(Program, OpensAFixedWindowLaidOutAsDescribedAndMakesTheFolder)
     EXPECT_TRUE(fs::is_directory(kFolder));
     EXPECT_EQ(TabCtrl_GetItemCount(pageControl_), 3);
     EXPECT_EQ(SendMessageW(pageControl_, TCM_GETCURSEL, 0, 0), 0);
-    ExpectLayoutAt(window_, 96);
+
+    // The dialog manager tells controls by their IDs, and reads IDOK with no control
+    // behind it as the Enter key: each window has its own, none a command's.
+    std::set<int> ids;
+    for (HWND child : Children(window_, {})) {
+        const int id = GetDlgCtrlID(child);
+        EXPECT_TRUE(ids.insert(id).second) << id;
+        EXPECT_TRUE(id < IDOK || id > IDCONTINUE) << id;
+    }
 }
 
-// The program started with the display set to 120 pixels per inch.
-class ProgramAt120Dpi : public Program {
+// The program started with the display at a number of pixels per inch, on Wine's
+// desktop of the X screen or on a virtual one of a laptop's size.
+struct Display {
+    int dpi;
+    std::wstring desktop; // empty for the X screen's, 1280 x 1024
+};
+
+class ProgramOnDisplay : public Program, public ::testing::WithParamInterface<Display> {
 protected:
     void SetUp() override
     {
-        const DWORD dpi = 120;
+        const DWORD dpi = GetParam().dpi;
         RegSetKeyValueW(HKEY_CURRENT_USER, L"Control Panel\\Desktop", L"LogPixels", REG_DWORD, &dpi,
                         sizeof dpi);
-        Program::SetUp();
+        if (const std::wstring& desktop = GetParam().desktop; !desktop.empty()) {
+            // Wine makes a virtual desktop of the size registered under its name.
+            const std::wstring size = L"1366x768";
+            RegSetKeyValueW(HKEY_CURRENT_USER, L"Software\\Wine\\Explorer\\Desktops",
+                            desktop.c_str(), REG_SZ, size.c_str(),
+                            DWORD((size.size() + 1) * sizeof(wchar_t)));
+            ourDesktop_ = GetThreadDesktop(GetCurrentThreadId());
+            desktop_ = CreateDesktopW(desktop.c_str(), nullptr, nullptr, 0, GENERIC_ALL, nullptr);
+            ASSERT_NE(desktop_, nullptr);
+            // So that this thread finds the program's window and sees its monitor.
+            ASSERT_TRUE(SetThreadDesktop(desktop_));
+        }
+        Start({GetParam().desktop, {}});
     }
     void TearDown() override
     {
         Program::TearDown();
+        if (desktop_ != nullptr) {
+            SetThreadDesktop(ourDesktop_);
+            CloseDesktop(desktop_);
+        }
         RegDeleteKeyValueW(HKEY_CURRENT_USER, L"Control Panel\\Desktop", L"LogPixels");
     }
+
+    HDESK ourDesktop_ = nullptr;
+    HDESK desktop_ = nullptr;
 };
 
-TEST_F(ProgramAt120Dpi, ScalesItsLayout)
+// Where it fits, at its designed place; on a small screen moved just enough to lie
+// wholly inside the work area, above the taskbar.
+TEST_P(ProgramOnDisplay, ScalesItsLayoutAndOpensInsideTheWorkArea)
 {
-    ExpectLayoutAt(window_, 120);
+    const int dpi = GetParam().dpi;
+    ExpectLayoutAt(window_, dpi);
+    MONITORINFO monitor{};
+    monitor.cbSize = sizeof monitor;
+    GetMonitorInfoW(MonitorFromWindow(window_, MONITOR_DEFAULTTONEAREST), &monitor);
+    const RECT& work = monitor.rcWork;
+    const RECT frame = WindowRectangle(window_);
+    EXPECT_EQ(frame.left, Scaled(156, dpi));
+    if (GetParam().desktop.empty()) {
+        EXPECT_EQ(frame.top, Scaled(287, dpi));
+    } else {
+        EXPECT_EQ(monitor.rcMonitor, (RECT{0, 0, 1366, 768}));
+        EXPECT_EQ(frame.bottom, work.bottom);
+    }
+    RECT inside{};
+    IntersectRect(&inside, &frame, &work);
+    EXPECT_EQ(inside, frame) << "the frame is not wholly inside the work area";
+}
+
+INSTANTIATE_TEST_SUITE_P(Displays, ProgramOnDisplay,
+                         ::testing::Values(Display{96, L""}, Display{120, L""},
+                                           Display{120, L"Laptop120"},
+                                           Display{144, L"Laptop144"}));
+
+// Window-management tools and taskbar menus send these; the window stays as it is.
+TEST_F(Program, KeepsItsSizeAgainstMaximiseAndResizeCommands)
+{
+    const RECT before = WindowRectangle(window_);
+    for (const WPARAM command : {SC_MAXIMIZE, SC_SIZE}) {
+        SCOPED_TRACE(command);
+        PostMessageW(window_, WM_SYSCOMMAND, command, 0);
+        MinimiseAndRestore();
+        EXPECT_FALSE(IsZoomed(window_));
+        EXPECT_FALSE(ThreadInfo().flags & GUI_INMOVESIZE);
+        EXPECT_EQ(WindowRectangle(window_), before);
+    }
+}
+
+// As in a dialog box: the focused button has the focus again when the window comes
+// back from the taskbar or from behind another program.
+TEST_F(Program, TheFocusedButtonKeepsTheFocusWhenTheWindowComesBack)
+{
+    ActivateForKeys();
+    const auto minimiseAndRestore = [&] { MinimiseAndRestore(); };
+    const auto anotherProgramInFront = [&] {
+        wintest::ChildProcess other(L"c:\\windows\\system32\\notepad.exe", L"", false);
+        HWND otherWindow = nullptr;
+        ASSERT_TRUE(Eventually([&] {
+            otherWindow = FindTopLevel([&](HWND window) {
+                DWORD process = 0;
+                GetWindowThreadProcessId(window, &process);
+                return process == other.Id() && IsWindowVisible(window);
+            });
+            return otherWindow != nullptr && GetForegroundWindow() == otherWindow;
+        }));
+        SetForegroundWindow(window_);
+        ASSERT_TRUE(Eventually([&] { return GetForegroundWindow() == window_; }));
+        PostMessageW(otherWindow, WM_CLOSE, 0, 0);
+        other.ExitCode();
+    };
+    const std::pair<const char*, std::function<void()>> ways[] = {
+        {"minimised and restored", minimiseAndRestore},
+        {"another program in front", anotherProgramInFront},
+    };
+    int tabs = 0;
+    for (const auto& [way, leaveAndComeBack] : ways) {
+        SCOPED_TRACE(way);
+        for (int tab = 0; tab < 2; ++tab, ++tabs)
+            Press({VK_TAB});
+        const HWND button = VisibleButton(kMainWindowButtons[tabs - 1].caption);
+        ASSERT_TRUE(Eventually([&] { return Focus() == button; }));
+        leaveAndComeBack();
+        EXPECT_TRUE(Eventually([&] { return Focus() == button; }));
+    }
+}
+
+// Right/Down and Left/Up walk the buttons of the page as Tab and Shift+Tab do,
+// wrapping at either end.
+TEST_F(Program, ArrowKeysWalkThePagesButtonsInTabOrder)
+{
+    ActivateForKeys();
+    Press({VK_TAB});
+    for (int page = 0; page < 3; ++page) {
+        SCOPED_TRACE(page);
+        // Ctrl+Tab, from a button, goes to the first button of the next page.
+        if (page > 0)
+            Press({VK_CONTROL, VK_TAB});
+        ASSERT_TRUE(Eventually([&] { return SendMessageW(pageControl_, TCM_GETCURSEL, 0, 0) == page; }));
+        std::vector<HWND> order;
+        for (const MainWindowButton& button : kMainWindowButtons)
+            if (button.page == page)
+                order.push_back(VisibleButton(button.caption));
+        ASSERT_TRUE(Eventually([&] { return Focus() == order.front(); }));
+
+        const std::size_t count = order.size();
+        std::size_t at = 0;
+        for (std::size_t step = 0; step < count + 2; ++step) {
+            const bool forward = step < count;
+            const WORD key = forward ? (step % 2 ? VK_DOWN : VK_RIGHT) : (step % 2 ? VK_UP : VK_LEFT);
+            at = forward ? (at + 1) % count : (at + count - 1) % count;
+            Press({key});
+            EXPECT_TRUE(Eventually([&] { return Focus() == order[at]; })) << "step " << step;
+        }
+        // Back at the first, for Ctrl+Tab to leave from.
+        for (std::size_t step = 0; step < 2; ++step)
+            Press({VK_RIGHT});
+        ASSERT_TRUE(Eventually([&] { return Focus() == order.front(); }));
+    }
+}
+
+// A shortcut set to "Run: Minimized" starts the program on the taskbar, the program
+// in front staying in front.
+TEST_F(Program, StartsAsItsLauncherAsksItToShow)
+{
+    TearDown();
+    window_ = nullptr;
+    Start({L"", SW_SHOWMINNOACTIVE});
+    EXPECT_TRUE(IsIconic(window_));
+    EXPECT_NE(GetForegroundWindow(), window_);
 }
 
 // The form's font as its buttons ask for it, realised here in the same system.
@@ -366,16 +573,7 @@ TEST_F(Program, EachButtonDeliversExactlyItsOwnDocumentAndOpensIt)
 
 TEST_F(Program, TabWalksThePageInItsOrderAndCtrlTabTurnsThePages)
 {
-    SetForegroundWindow(window_);
-    ASSERT_TRUE(Eventually([&] { return Focus() == pageControl_; }));
-    const auto press = [](std::initializer_list<WORD> keys) {
-        std::vector<INPUT> inputs;
-        for (WORD key : keys)
-            inputs.push_back({INPUT_KEYBOARD, {.ki = {key, 0, 0, 0, 0}}});
-        for (auto key = std::rbegin(keys); key != std::rend(keys); ++key)
-            inputs.push_back({INPUT_KEYBOARD, {.ki = {*key, 0, KEYEVENTF_KEYUP, 0, 0}}});
-        SendInput(UINT(inputs.size()), inputs.data(), sizeof(INPUT));
-    };
+    ActivateForKeys();
     const std::string_view firstPage[] = {
         "Глоссарий к МСФО (приложение)",
         "МСФО для малого и среднего бизнеса",
@@ -388,18 +586,18 @@ TEST_F(Program, TabWalksThePageInItsOrderAndCtrlTabTurnsThePages)
         "Пример уч.политика по МСФО для МСБ (Метод.раздел)",
     };
     for (std::string_view caption : firstPage) {
-        press({VK_TAB});
+        Press({VK_TAB});
         EXPECT_TRUE(Eventually([&] { return Focus() == VisibleButton(caption); })) << caption;
     }
-    press({VK_TAB});
+    Press({VK_TAB});
     EXPECT_TRUE(Eventually([&] { return Focus() == pageControl_; }));
 
-    press({VK_CONTROL, VK_TAB});
+    Press({VK_CONTROL, VK_TAB});
     EXPECT_TRUE(Eventually([&] { return SendMessageW(pageControl_, TCM_GETCURSEL, 0, 0) == 1; }));
     EXPECT_NE(VisibleButton("Отчет о движении денег"), nullptr);
     EXPECT_EQ(VisibleButton("Приказ"), nullptr);
-    press({VK_CONTROL, VK_SHIFT, VK_TAB});
-    press({VK_CONTROL, VK_SHIFT, VK_TAB});
+    Press({VK_CONTROL, VK_SHIFT, VK_TAB});
+    Press({VK_CONTROL, VK_SHIFT, VK_TAB});
     EXPECT_TRUE(Eventually([&] { return SendMessageW(pageControl_, TCM_GETCURSEL, 0, 0) == 2; }));
     EXPECT_NE(VisibleButton("Приказ"), nullptr);
 }
