@@ -1,6 +1,7 @@
 #include "forms/qt/form_widgets.h"
 
 #include "forms/form_description.h"
+#include "forms/placement.h"
 #include "forms/qt/image.h"
 
 #include <QDir>
@@ -8,12 +9,17 @@
 #include <QFont>
 #include <QFontDatabase>
 #include <QIcon>
+#include <QKeyEvent>
 #include <QPushButton>
+#include <QScreen>
 #include <QTabWidget>
+#include <QWindow>
 
+#include <algorithm>
 #include <map>
 #include <string>
 #include <utility>
+#include <vector>
 
 namespace {
 
@@ -85,6 +91,86 @@ QIcon Icon(const ResourceReference& icon)
     return sizes;
 }
 
+// The window's frame is known once the window manager has framed it, which is by the
+// time the window is first exposed: a frame that does not lie wholly inside the work
+// area of its screen then moves just enough to, so no button ends under a panel.
+class KeepInsideWorkArea : public QObject {
+public:
+    explicit KeepInsideWorkArea(QWidget& form) : QObject(&form), form_(form)
+    {
+        form.installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        QWindow* window = form_.windowHandle();
+        if (watched == &form_ && event->type() == QEvent::Show && window != nullptr)
+            window->installEventFilter(this);
+        else if (watched == window && event->type() == QEvent::Expose && window->isExposed()) {
+            Place();
+            deleteLater(); // only where it opens: the user may move it anywhere after
+        }
+        return false;
+    }
+
+private:
+    void Place()
+    {
+        const QRect frame = form_.frameGeometry();
+        const QRect area = form_.screen()->availableGeometry();
+        const forms::Bounds placed =
+            forms::KeptInside({frame.x(), frame.y(), frame.width(), frame.height()},
+                              {area.x(), area.y(), area.width(), area.height()});
+        if (placed.left != frame.x() || placed.top != frame.y())
+            form_.move(placed.left, placed.top);
+    }
+
+    QWidget& form_;
+};
+
+// Left/Up and Right/Down on a button go to the previous and the next button of its
+// page in the tab order, wrapping, as on Windows: Qt's own buttons take only Left and
+// Right, and walk on through the whole window's focus chain.
+class ArrowKeysWalkButtons : public QObject {
+public:
+    explicit ArrowKeysWalkButtons(QWidget& page) : QObject(&page) {}
+
+    void Add(QPushButton& button)
+    {
+        buttons_.push_back(&button);
+        button.installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() != QEvent::KeyPress)
+            return false;
+        int step = 0;
+        switch (static_cast<QKeyEvent*>(event)->key()) {
+        case Qt::Key_Left:
+        case Qt::Key_Up:
+            step = -1;
+            break;
+        case Qt::Key_Right:
+        case Qt::Key_Down:
+            step = 1;
+            break;
+        default:
+            return false;
+        }
+        const auto count = std::ptrdiff_t(buttons_.size());
+        const auto at = std::ranges::find(buttons_, watched) - buttons_.begin();
+        buttons_[std::size_t((at + step + count) % count)]->setFocus(
+            step > 0 ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+        return true;
+    }
+
+private:
+    std::vector<QPushButton*> buttons_;
+};
+
 class FormBuilder {
 public:
     FormBuilder(QWidget& form, const forms::Handlers& handlers, const forms::Dispatch& dispatch)
@@ -104,6 +190,7 @@ public:
         // the frame, as the form's position means.
         form_.setFixedSize(layout.clientWidth, layout.clientHeight);
         form_.move(layout.left, layout.top);
+        new KeepInsideWorkArea(form_);
         AddPageControl(layout.pageControl);
     }
 
@@ -126,9 +213,11 @@ private:
         page->setObjectName(ToQString(layout.name));
         page->setFont(FontOf(layout.font));
         AddPicture(*page, layout.picture);
+        auto* arrowKeys = new ArrowKeysWalkButtons(*page);
         QWidget* previous = nullptr;
         for (const forms::ButtonLayout& button : layout.buttons) {
-            QWidget* added = AddButton(*page, button);
+            QPushButton* added = AddButton(*page, button);
+            arrowKeys->Add(*added);
             if (previous != nullptr)
                 QWidget::setTabOrder(previous, added);
             previous = added;
@@ -143,7 +232,7 @@ private:
         image->setObjectName(ToQString(layout.name));
     }
 
-    QWidget* AddButton(QWidget& page, const forms::ButtonLayout& layout)
+    QPushButton* AddButton(QWidget& page, const forms::ButtonLayout& layout)
     {
         auto* button = new QPushButton(ToQString(layout.caption), &page);
         button->setAutoDefault(false);

@@ -13,6 +13,7 @@
 #include <QFontInfo>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QScreen>
 #include <QStyle>
 #include <QStyleOptionButton>
 #include <QTabBar>
@@ -244,6 +245,50 @@ TEST_F(MainWindow, TabWalksTheVisiblePageInTheLayoutsOrderAndSpaceClicks)
     PressKeys("space");
     ExpectDelivered(kButtons[16]);
     EXPECT_EQ(home.Launches(1), std::vector<std::string>{PathOf("Button28")});
+}
+
+// Right/Down and Left/Up walk the buttons of the page as Tab and Shift+Tab do,
+// wrapping at either end, as the Windows build's do.
+TEST_F(MainWindow, ArrowKeysWalkThePagesButtonsInTabOrder)
+{
+    ASSERT_TRUE(ActivateForInput(*form));
+    for (int page = 0; page < 3; ++page) {
+        SCOPED_TRACE(kPages[page].name);
+        pages->setCurrentIndex(page);
+        std::vector<QString> order;
+        for (const ButtonRow& row : kButtons)
+            if (row.page == page)
+                order.push_back(row.name);
+        Child(order.front().toUtf8().constData())->setFocus();
+
+        const std::size_t count = order.size();
+        std::vector<QString> expected, walked;
+        for (std::size_t step = 0, at = 0; step < count + 2; ++step) {
+            const bool forward = step < count;
+            at = forward ? (at + 1) % count : (at + count - 1) % count;
+            expected.push_back(order[at]);
+            const QWidget* before = QApplication::focusWidget();
+            PressKeys(forward ? (step % 2 ? "Down" : "Right") : (step % 2 ? "Up" : "Left"));
+            ASSERT_TRUE(WaitUntil([&] { return QApplication::focusWidget() != before; }));
+            walked.push_back(QApplication::focusWidget()->objectName());
+        }
+        EXPECT_EQ(walked, expected);
+    }
+}
+
+// On a laptop's screen, smaller than the window at its designed place: the window
+// moves just enough to lie wholly inside the work area.
+class SmallScreen : public MainWindow {};
+
+TEST_F(SmallScreen, TheWindowOpensInsideTheWorkArea)
+{
+    const QRect area = form->screen()->availableGeometry();
+    ASSERT_LT(area.bottom(), 287 + 356) << "the screen is not a small one";
+    EXPECT_TRUE(WaitUntil([&] { return area.contains(form->frameGeometry()); }))
+        << form->frameGeometry().bottom() << " below " << area.bottom();
+    EXPECT_EQ(form->frameGeometry().left(), 156);
+    EXPECT_EQ(form->frameGeometry().bottom(), area.bottom());
+    EXPECT_EQ(form->size(), QSize(582, 356));
 }
 
 TEST_F(MainWindow, AClickOnEachPageDeliversItsDocumentAndOpensIt)
