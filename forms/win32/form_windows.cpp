@@ -90,8 +90,8 @@ void TForm::Build(std::wstring_view className, const forms::FormLayout& layout)
     frameSize_ = {frame.right - frame.left, frame.bottom - frame.top};
     nextControlId_ = kFirstControlId;
     handle_ = CreateWindowExW(0, windowClass.c_str(), Widen(layout.caption).c_str(), style,
-                              frame.left, frame.top, frameSize_.cx, frameSize_.cy, nullptr,
-                              nullptr, Instance(), this);
+                              frame.left, frame.top, frameSize_.cx, frameSize_.cy, nullptr, nullptr,
+                              Instance(), this);
     if (handle_ == nullptr)
         CannotCreate(layout.name);
     const std::wstring icon = Widen(layout.icon.name);
@@ -142,11 +142,10 @@ void TForm::BuildPageControl(const forms::PageControlLayout& layout)
     TabCtrl_AdjustRect(pageControl_, FALSE, &display);
     MapWindowPoints(pageControl_, handle_, reinterpret_cast<POINT*>(&display), 2);
     for (std::size_t index = 0; index < pages_.size(); ++index) {
-        pages_[index] =
-            CreateWindowExW(WS_EX_CONTROLPARENT, kPageClass, L"", WS_CHILD | WS_CLIPSIBLINGS,
-                            display.left, display.top, display.right - display.left,
-                            display.bottom - display.top, handle_, NextControlId(), Instance(),
-                            this);
+        pages_[index] = CreateWindowExW(WS_EX_CONTROLPARENT, kPageClass, L"",
+                                        WS_CHILD | WS_CLIPSIBLINGS, display.left, display.top,
+                                        display.right - display.left, display.bottom - display.top,
+                                        handle_, NextControlId(), Instance(), this);
         BuildPage(pages_[index], layout.pages[index]);
     }
     SetWindowPos(pageControl_, HWND_BOTTOM, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
@@ -187,10 +186,10 @@ void TForm::CreateButton(HWND page, const forms::ButtonLayout& layout)
 HWND TForm::CreateChild(const wchar_t* windowClass, const std::wstring& text, DWORD style,
                         HWND parent, const std::string& name, const forms::Bounds& bounds)
 {
-    const HWND child = CreateWindowExW(0, windowClass, text.c_str(), WS_CHILD | WS_VISIBLE | style,
-                                       Scale(bounds.left), Scale(bounds.top), Scale(bounds.width),
-                                       Scale(bounds.height), parent, NextControlId(), Instance(),
-                                       nullptr);
+    const HWND child =
+        CreateWindowExW(0, windowClass, text.c_str(), WS_CHILD | WS_VISIBLE | style,
+                        Scale(bounds.left), Scale(bounds.top), Scale(bounds.width),
+                        Scale(bounds.height), parent, NextControlId(), Instance(), nullptr);
     if (child == nullptr)
         CannotCreate(name);
     return child;

@@ -209,7 +209,8 @@ protected:
         PostMessageW(window_, WM_SYSCOMMAND, SC_MINIMIZE, 0);
         ASSERT_TRUE(Eventually([&] { return IsIconic(window_); }));
         PostMessageW(window_, WM_SYSCOMMAND, SC_RESTORE, 0);
-        ASSERT_TRUE(Eventually([&] { return !IsIconic(window_) && GetForegroundWindow() == window_; }));
+        ASSERT_TRUE(
+            Eventually([&] { return !IsIconic(window_) && GetForegroundWindow() == window_; }));
     }
 
     std::unique_ptr<wintest::ChildProcess> program_;
@@ -341,8 +342,7 @@ TEST_P(ProgramOnDisplay, ScalesItsLayoutAndOpensInsideTheWorkArea)
 
 INSTANTIATE_TEST_SUITE_P(Displays, ProgramOnDisplay,
                          ::testing::Values(Display{96, L""}, Display{120, L""},
-                                           Display{120, L"Laptop120"},
-                                           Display{144, L"Laptop144"}));
+                                           Display{120, L"Laptop120"}, Display{144, L"Laptop144"}));
 
 // Window-management tools and taskbar menus send these; the window stays as it is.
 TEST_F(Program, KeepsItsSizeAgainstMaximiseAndResizeCommands)
@@ -407,7 +407,8 @@ TEST_F(Program, ArrowKeysWalkThePagesButtonsInTabOrder)
         // Ctrl+Tab, from a button, goes to the first button of the next page.
         if (page > 0)
             Press({VK_CONTROL, VK_TAB});
-        ASSERT_TRUE(Eventually([&] { return SendMessageW(pageControl_, TCM_GETCURSEL, 0, 0) == page; }));
+        ASSERT_TRUE(
+            Eventually([&] { return SendMessageW(pageControl_, TCM_GETCURSEL, 0, 0) == page; }));
         std::vector<HWND> order;
         for (const MainWindowButton& button : kMainWindowButtons)
             if (button.page == page)
@@ -418,7 +419,8 @@ TEST_F(Program, ArrowKeysWalkThePagesButtonsInTabOrder)
         std::size_t at = 0;
         for (std::size_t step = 0; step < count + 2; ++step) {
             const bool forward = step < count;
-            const WORD key = forward ? (step % 2 ? VK_DOWN : VK_RIGHT) : (step % 2 ? VK_UP : VK_LEFT);
+            const WORD key =
+                forward ? (step % 2 ? VK_DOWN : VK_RIGHT) : (step % 2 ? VK_UP : VK_LEFT);
             at = forward ? (at + 1) % count : (at + count - 1) % count;
             Press({key});
             EXPECT_TRUE(Eventually([&] { return Focus() == order[at]; })) << "step " << step;
@@ -432,11 +434,13 @@ TEST_F(Program, ArrowKeysWalkThePagesButtonsInTabOrder)
 
 // A shortcut set to "Run: Minimized" starts the program on the taskbar, the program
 // in front staying in front.
-TEST_F(Program, StartsAsItsLauncherAsksItToShow)
+class ProgramStartedMinimised : public Program {
+protected:
+    void SetUp() override { Start({L"", SW_SHOWMINNOACTIVE}); }
+};
+
+TEST_F(ProgramStartedMinimised, StartsAsItsLauncherAsksItToShow)
 {
-    TearDown();
-    window_ = nullptr;
-    Start({L"", SW_SHOWMINNOACTIVE});
     EXPECT_TRUE(IsIconic(window_));
     EXPECT_NE(GetForegroundWindow(), window_);
 }
