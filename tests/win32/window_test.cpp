@@ -202,15 +202,18 @@ protected:
         ASSERT_TRUE(Eventually([&] { return Focus() == pageControl_; }));
     }
 
-    // As a click on its taskbar button does, and back; messages are handled in their
-    // order, so once it is minimised what was posted before is done.
+    // As a click on its taskbar button does, and back, to where it was; messages are
+    // handled in their order, so once it is minimised what was posted before is done.
     void MinimiseAndRestore() const
     {
+        const RECT before = WindowRectangle(window_);
         PostMessageW(window_, WM_SYSCOMMAND, SC_MINIMIZE, 0);
         ASSERT_TRUE(Eventually([&] { return IsIconic(window_); }));
         PostMessageW(window_, WM_SYSCOMMAND, SC_RESTORE, 0);
-        ASSERT_TRUE(
-            Eventually([&] { return !IsIconic(window_) && GetForegroundWindow() == window_; }));
+        ASSERT_TRUE(Eventually([&] {
+            return !IsIconic(window_) && WindowRectangle(window_) == before &&
+                   GetForegroundWindow() == window_;
+        }));
     }
 
     std::unique_ptr<wintest::ChildProcess> program_;
