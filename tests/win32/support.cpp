@@ -131,6 +131,11 @@ std::vector<std::string> Launches(std::size_t count)
         for (const fs::directory_entry& entry : fs::directory_iterator(kLaunchFolder))
             if (entry.path().extension() == L".launch") {
                 const auto bytes = ReadFile(entry.path());
+                // A record is never empty. Read at the moment the recorder has renamed
+                // it but still holds it for the rename, it cannot be opened, and reads
+                // as empty: it is there for the next look.
+                if (bytes.empty())
+                    return false;
                 launches.emplace_back(reinterpret_cast<const char*>(bytes.data()), bytes.size());
             }
         return launches.size() >= count;
