@@ -15,8 +15,10 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int show)
     LPWSTR* arguments = CommandLineToArgvW(GetCommandLineW(), &count);
     if (arguments == nullptr || count != 3)
         return 1;
-    // Written under a name of its own and renamed when complete, so that launches at the
-    // same moment never share a file and a reader never sees half a record.
+    // Written under a name of its own and linked under the record's name when complete,
+    // so that a reader never sees half a record. The first name stays taken: renamed
+    // away, it would be free for a launch at the same moment, whose record would then
+    // want the same name.
     wchar_t partial[MAX_PATH];
     if (GetTempFileNameW(arguments[1], L"run", 0, partial) == 0)
         return 1;
@@ -28,5 +30,8 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int show)
                           WriteFile(file, record.data(), DWORD(record.size()), &written, nullptr) &&
                           written == record.size();
     CloseHandle(file);
-    return complete && MoveFileW(partial, (std::wstring(partial) + L".launch").c_str()) ? 0 : 1;
+    return complete &&
+                   CreateHardLinkW((std::wstring(partial) + L".launch").c_str(), partial, nullptr)
+               ? 0
+               : 1;
 }
