@@ -1,8 +1,8 @@
-// Starts the program and the minimal window in turns, in one Wine session: the time
-// from CreateProcess to the first window shown and painted (the process waiting for
-// input), as the median over the rounds, and the ratio of the two.
+// Starts the program and each yardstick in turns, in one Wine session: the time from
+// CreateProcess to the first window shown and painted (the process waiting for input),
+// as the median over the rounds, and the program's ratio to each yardstick.
 //
-// Usage: startup_timer <rounds> <program> <minimal window>
+// Usage: startup_timer <rounds> <program> <yardstick>...
 
 #include <windows.h>
 
@@ -86,20 +86,24 @@ double Median(std::vector<double> values)
 
 int wmain(int argc, wchar_t* argv[])
 {
-    if (argc != 4) {
-        std::fprintf(stderr, "usage: startup_timer <rounds> <program> <minimal window>\n");
+    if (argc < 4) {
+        std::fprintf(stderr, "usage: startup_timer <rounds> <program> <yardstick>...\n");
         return 2;
     }
     const int rounds = std::max(1, _wtoi(argv[1]));
-    std::vector<double> times[2];
+    const std::vector<const wchar_t*> programs(argv + 2, argv + argc);
+    std::vector<std::vector<double>> times(programs.size());
     // A first start of each, not counted, brings the session's own processes up.
-    for (int which = 0; which < 2; ++which)
-        Measure(argv[2 + which]);
+    for (const wchar_t* program : programs)
+        Measure(program);
     for (int round = 0; round < rounds; ++round)
-        for (int which = 0; which < 2; ++which)
-            times[which].push_back(Measure(argv[2 + which]));
-    const double program = Median(times[0]), minimal = Median(times[1]);
-    std::printf("median of %d starts: program %.1f ms, minimal window %.1f ms, ratio %.2f\n",
-                rounds, program, minimal, program / minimal);
+        for (std::size_t which = 0; which < programs.size(); ++which)
+            times[which].push_back(Measure(programs[which]));
+    const double program = Median(times[0]);
+    std::printf("median of %d starts: %ls %.1f ms\n", rounds, programs[0], program);
+    for (std::size_t which = 1; which < programs.size(); ++which) {
+        const double yardstick = Median(times[which]);
+        std::printf("  %ls %.1f ms, ratio %.2f\n", programs[which], yardstick, program / yardstick);
+    }
     return 0;
 }
