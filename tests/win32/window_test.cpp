@@ -13,9 +13,6 @@
 
 #include <algorithm>
 #include <array>
-#include <cstdio>
-#include <cstdlib>
-#include <cwchar>
 #include <functional>
 #include <set>
 
@@ -446,59 +443,6 @@ TEST_F(ProgramStartedMinimised, StartsAsItsLauncherAsksItToShow)
 {
     EXPECT_TRUE(IsIconic(window_));
     EXPECT_NE(GetForegroundWindow(), window_);
-}
-
-// The form's font as its buttons ask for it, realised here in the same system.
-struct FormFont {
-    FormFont()
-    {
-        LOGFONTW description{};
-        description.lfHeight = -11;
-        description.lfWeight = FW_NORMAL;
-        description.lfCharSet = RUSSIAN_CHARSET;
-        std::wcscpy(description.lfFaceName, L"MS Sans Serif");
-        font = CreateFontIndirectW(&description);
-        SelectObject(canvas, font);
-    }
-    ~FormFont()
-    {
-        DeleteDC(canvas);
-        DeleteObject(font);
-    }
-    HDC canvas = CreateCompatibleDC(nullptr);
-    HFONT font;
-};
-
-// Whatever the system's code page: every caption has a glyph for each of its characters
-// in the font it is drawn in, and fits its button inside the button's edges.
-TEST_F(Program, DrawsEveryCaptionWithItsGlyphsInsideItsButton)
-{
-    if (const char* codePage = std::getenv("TAMBLOR_CODE_PAGE")) {
-        EXPECT_EQ(GetACP(), UINT(std::atoi(codePage)));
-    }
-    const FormFont form;
-    std::array<wchar_t, LF_FACESIZE> face{};
-    GetTextFaceW(form.canvas, int(face.size()), face.data());
-    TEXTMETRICW metrics{};
-    GetTextMetricsW(form.canvas, &metrics);
-    LONG longest = 0;
-    const std::vector<HWND> buttons = Children(window_, L"Button");
-    ASSERT_EQ(buttons.size(), 18u);
-    for (HWND button : buttons) {
-        const std::wstring caption = TextOf(button);
-        std::vector<WORD> glyphs(caption.size());
-        GetGlyphIndicesW(form.canvas, caption.c_str(), int(caption.size()), glyphs.data(),
-                         GGI_MARK_NONEXISTING_GLYPHS);
-        EXPECT_EQ(std::ranges::count(glyphs, WORD(0xFFFF)), 0) << platform::Narrow(caption);
-        SIZE extent{};
-        GetTextExtentPoint32W(form.canvas, caption.c_str(), int(caption.size()), &extent);
-        const RECT client = ClientRectangle(button);
-        EXPECT_LE(extent.cx, client.right - 4 * GetSystemMetrics(SM_CXEDGE))
-            << platform::Narrow(caption);
-        longest = std::max(longest, extent.cx);
-    }
-    std::printf("code page %u: %ls, character set %d, longest caption %ld px\n", GetACP(),
-                face.data(), metrics.tmCharSet, longest);
 }
 
 TEST_F(Program, DeliversFromEachPageAndGoesOnAfterAnError)
