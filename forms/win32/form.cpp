@@ -159,6 +159,7 @@ void TForm::ShowPage(int index)
     for (std::size_t page = 0; page < pages_.size(); ++page)
         if (int(page) != index)
             ShowWindow(pages_[page], SW_HIDE);
+    BuildPageOnce(pages_[std::size_t(index)]);
     ShowWindow(pages_[std::size_t(index)], SW_SHOW);
     if (focus != nullptr && focus != pageControl_ && IsChild(handle_, focus) &&
         !IsWindowVisible(focus))

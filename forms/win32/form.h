@@ -12,6 +12,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <tuple>
 #include <vector>
 
 // The description the executable carries under the name. Throws
@@ -58,7 +59,9 @@ private:
 
     void Build(std::wstring_view className, const forms::FormLayout& layout);
     void BuildPageControl(const forms::PageControlLayout& layout);
+    void BuildPageOnce(HWND page);
     void BuildPage(HWND page, const forms::PageLayout& layout);
+    HBITMAP Picture(const forms::PictureLayout& layout);
     void CreatePicture(HWND page, const forms::PictureLayout& layout);
     void CreateButton(HWND page, const forms::ButtonLayout& layout);
     RECT PlacedFrame(const forms::FormLayout& layout, DWORD style) const;
@@ -74,10 +77,12 @@ private:
     HWND handle_ = nullptr;
     HWND pageControl_ = nullptr;
     std::vector<HWND> pages_;
+    std::map<HWND, forms::PageLayout> unbuiltPages_;
     std::map<HWND, const forms::Handler*> buttons_;
     HWND focus_ = nullptr;
     SIZE frameSize_{};
     int nextControlId_ = 0;
     std::map<forms::Font, GdiObject> fonts_;
-    std::vector<GdiObject> bitmaps_;
+    // Each picture stretched once to each size it is shown in.
+    std::map<std::tuple<std::string, int, int>, GdiObject> pictures_;
 };

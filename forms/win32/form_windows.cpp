@@ -146,12 +146,21 @@ void TForm::BuildPageControl(const forms::PageControlLayout& layout)
                                         WS_CHILD | WS_CLIPSIBLINGS, display.left, display.top,
                                         display.right - display.left, display.bottom - display.top,
                                         handle_, NextControlId(), Instance(), this);
-        BuildPage(pages_[index], layout.pages[index]);
+        Picture(layout.pages[index].picture); // a picture that cannot be shown fails here
+        unbuiltPages_.emplace(pages_[index], layout.pages[index]);
     }
     SetWindowPos(pageControl_, HWND_BOTTOM, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
     TabCtrl_SetCurSel(pageControl_, int(layout.activePage));
     ShowPage(int(layout.activePage));
     focus_ = pageControl_;
+}
+
+// A page's controls are made when it first shows: the window paints sooner for the
+// windows it does not make before then.
+void TForm::BuildPageOnce(HWND page)
+{
+    if (auto unbuilt = unbuiltPages_.extract(page))
+        BuildPage(page, unbuilt.mapped());
 }
 
 // Buttons are made in their tab order, which the dialog manager takes from the order
@@ -163,16 +172,24 @@ void TForm::BuildPage(HWND page, const forms::PageLayout& layout)
         CreateButton(page, button);
 }
 
+HBITMAP TForm::Picture(const forms::PictureLayout& layout)
+{
+    const int width = Scale(layout.bounds.width), height = Scale(layout.bounds.height);
+    GdiObject& picture = pictures_[{layout.picture.name, width, height}];
+    if (picture == nullptr) {
+        picture.reset(StretchedBitmap(Resource(layout.picture), width, height));
+        if (picture == nullptr)
+            throw forms::FormDescriptionError(
+                layout.picture.line, "the picture " + layout.picture.name + " cannot be read");
+    }
+    return static_cast<HBITMAP>(picture.get());
+}
+
+// The boxes that show the same picture at one size share its bitmap.
 void TForm::CreatePicture(HWND page, const forms::PictureLayout& layout)
 {
     const HWND box = CreateChild(L"STATIC", L"", SS_BITMAP, page, layout.name, layout.bounds);
-    const HBITMAP bitmap = StretchedBitmap(Resource(layout.picture), Scale(layout.bounds.width),
-                                           Scale(layout.bounds.height));
-    if (bitmap == nullptr)
-        throw forms::FormDescriptionError(layout.picture.line,
-                                          "the picture " + layout.picture.name + " cannot be read");
-    bitmaps_.emplace_back(bitmap);
-    SendMessageW(box, STM_SETIMAGE, IMAGE_BITMAP, LPARAM(bitmap));
+    SendMessageW(box, STM_SETIMAGE, IMAGE_BITMAP, LPARAM(Picture(layout)));
 }
 
 void TForm::CreateButton(HWND page, const forms::ButtonLayout& layout)

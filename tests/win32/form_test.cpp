@@ -5,6 +5,7 @@
 #include "forms/win32/form1.h"
 #include "platform/win32/wide_text.h"
 
+#include <commctrl.h>
 #include <uxtheme.h>
 #include <vssym32.h>
 
@@ -111,6 +112,10 @@ protected:
     {
         application_.CreateForm(Form1);
         window_ = Form1->Handle();
+        // A page's controls are made when it first shows.
+        const HWND pageControl = FindWindowExW(window_, nullptr, WC_TABCONTROLW, nullptr);
+        for (int page = TabCtrl_GetItemCount(pageControl) - 1; page >= 0; --page)
+            TabCtrl_SetCurFocus(pageControl, page);
     }
 
     TApplication application_{SW_HIDE};

@@ -157,6 +157,13 @@ protected:
         ASSERT_EQ(SendMessageW(pageControl_, TCM_GETCURSEL, 0, 0), page);
     }
 
+    // A page's controls are there once it has shown.
+    void ShowEveryPage() const
+    {
+        for (int page = TabCtrl_GetItemCount(pageControl_) - 1; page >= 0; --page)
+            TurnTo(page);
+    }
+
     HWND VisibleButton(std::string_view caption) const
     {
         const std::wstring wanted = platform::Widen(caption);
@@ -267,6 +274,7 @@ TEST_F(Program, OpensAFixedWindowLaidOutAsDescribedAndMakesTheFolder)
 
     // The dialog manager tells controls by their IDs, and reads IDOK with no control
     // behind it as the Enter key: each window has its own, none a command's.
+    ShowEveryPage();
     std::set<int> ids;
     for (HWND child : Children(window_, {})) {
         const int id = GetDlgCtrlID(child);
@@ -322,6 +330,7 @@ protected:
 TEST_P(ProgramOnDisplay, ScalesItsLayoutAndOpensInsideTheWorkArea)
 {
     const int dpi = GetParam().dpi;
+    ShowEveryPage();
     ExpectLayoutAt(window_, dpi);
     MONITORINFO monitor{};
     monitor.cbSize = sizeof monitor;
