@@ -4,6 +4,7 @@
 #include "app/win32/application.h"
 #include "forms/win32/form1.h"
 #include "platform/win32/wide_text.h"
+#include "tests/win32/support.h"
 
 #include <commctrl.h>
 #include <uxtheme.h>
@@ -15,46 +16,13 @@
 #include <array>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <string>
 #include <vector>
 
 namespace {
 
-std::wstring ClassOf(HWND window)
-{
-    std::array<wchar_t, 64> name{};
-    GetClassNameW(window, name.data(), int(name.size()));
-    return name.data();
-}
-
-struct ChildSearch {
-    std::wstring_view windowClass;
-    std::vector<HWND> found;
-};
-
-// Enumeration callbacks are named functions: 32-bit Windows calls them as stdcall.
-BOOL CALLBACK LookAtChild(HWND window, LPARAM state)
-{
-    auto& search = *reinterpret_cast<ChildSearch*>(state);
-    if (ClassOf(window) == search.windowClass)
-        search.found.push_back(window);
-    return TRUE;
-}
-
-std::vector<HWND> Children(HWND parent, std::wstring_view windowClass)
-{
-    ChildSearch search{windowClass, {}};
-    EnumChildWindows(parent, LookAtChild, LPARAM(&search));
-    return search.found;
-}
-
-std::wstring TextOf(HWND window)
-{
-    std::array<wchar_t, 256> text{};
-    GetWindowTextW(window, text.data(), int(text.size()));
-    return text.data();
-}
+using wintest::Children;
+using wintest::TextOf;
 
 // A memory canvas of a window's client size, its pixels readable.
 class Canvas {

@@ -5,6 +5,7 @@
 #include <tlhelp32.h>
 
 #include <algorithm>
+#include <array>
 
 namespace fs = std::filesystem;
 
@@ -142,6 +143,45 @@ std::vector<std::string> Launches(std::size_t count)
     });
     std::ranges::sort(launches);
     return launches;
+}
+
+std::wstring ClassOf(HWND window)
+{
+    std::array<wchar_t, 64> name{};
+    GetClassNameW(window, name.data(), int(name.size()));
+    return name.data();
+}
+
+std::wstring TextOf(HWND window)
+{
+    std::array<wchar_t, 256> text{};
+    GetWindowTextW(window, text.data(), int(text.size()));
+    return text.data();
+}
+
+namespace {
+
+struct ChildSearch {
+    std::wstring_view windowClass;
+    std::vector<HWND> found;
+};
+
+// Enumeration callbacks are named functions: 32-bit Windows calls them as stdcall.
+BOOL CALLBACK LookAtChild(HWND window, LPARAM state)
+{
+    auto& search = *reinterpret_cast<ChildSearch*>(state);
+    if (search.windowClass.empty() || ClassOf(window) == search.windowClass)
+        search.found.push_back(window);
+    return TRUE;
+}
+
+} // namespace
+
+std::vector<HWND> Children(HWND parent, std::wstring_view windowClass)
+{
+    ChildSearch search{windowClass, {}};
+    EnumChildWindows(parent, LookAtChild, LPARAM(&search));
+    return search.found;
 }
 
 } // namespace wintest

@@ -67,6 +67,13 @@ void ForgetLaunches();
 // sorted: for each, the show command and the path, "9 c:\Tamblor\Приказ.doc".
 std::vector<std::string> Launches(std::size_t count);
 
+// A window's class name, and its text.
+std::wstring ClassOf(HWND window);
+std::wstring TextOf(HWND window);
+// The window's descendants of the class, in the system's order; all of them for an
+// empty class.
+std::vector<HWND> Children(HWND parent, std::wstring_view windowClass);
+
 // Runs `condition` until it holds, a minute at most; whether it came to hold.
 template <typename Condition> bool Eventually(Condition condition)
 {

@@ -28,25 +28,14 @@ inline void PrintTo(const RECT& r, std::ostream* out)
 }
 
 namespace fs = std::filesystem;
+using wintest::Children;
+using wintest::ClassOf;
 using wintest::Eventually;
+using wintest::TextOf;
 
 namespace {
 
 const fs::path kFolder = L"c:\\Tamblor";
-
-std::wstring ClassOf(HWND window)
-{
-    std::array<wchar_t, 64> name{};
-    GetClassNameW(window, name.data(), int(name.size()));
-    return name.data();
-}
-
-std::wstring TextOf(HWND window)
-{
-    std::array<wchar_t, 256> text{};
-    GetWindowTextW(window, text.data(), int(text.size()));
-    return text.data();
-}
 
 template <typename Predicate> struct TopLevelSearch {
     Predicate& predicate;
@@ -66,27 +55,6 @@ template <typename Predicate> HWND FindTopLevel(Predicate predicate)
 {
     TopLevelSearch<Predicate> search{predicate};
     EnumWindows(LookAtTopLevel<Predicate>, LPARAM(&search));
-    return search.found;
-}
-
-struct ChildSearch {
-    std::wstring_view windowClass;
-    std::vector<HWND> found;
-};
-
-BOOL CALLBACK LookAtChild(HWND window, LPARAM state)
-{
-    auto& search = *reinterpret_cast<ChildSearch*>(state);
-    if (search.windowClass.empty() || ClassOf(window) == search.windowClass)
-        search.found.push_back(window);
-    return TRUE;
-}
-
-// Every child of any class for an empty one.
-std::vector<HWND> Children(HWND parent, std::wstring_view windowClass)
-{
-    ChildSearch search{windowClass, {}};
-    EnumChildWindows(parent, LookAtChild, LPARAM(&search));
     return search.found;
 }
 
