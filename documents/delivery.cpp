@@ -3,38 +3,58 @@
 #include "documents/earlier_copy.h"
 #include "documents/errors.h"
 #include "documents/resource_stream.h"
+#include "platform/end_requests.h"
 #include "platform/files.h"
 
 #include <span>
 
 namespace {
 
-using Keeping = platform::FileReplacement::Keeping;
+using Keeping = platform::SetAsideFile::Keeping;
+using Document = std::span<const std::byte>;
 
 // Taken names are skipped; the bound only guards against a folder that reports every
 // name as taken.
 constexpr int kEarlierCopyNames = 1000;
 
-// The file that the fresh copy has just taken the place of is kept under a name of its
-// own when the user changed it, also by a save that came during this delivery. Should
-// that fail, the file goes back in place and the delivery stops.
-void KeepChangedCopy(platform::FileReplacement& file, const TDocumentEntry& entry,
-                     const std::string& path, std::span<const std::byte> document)
+bool KeepAsEarlierCopy(platform::SetAsideFile& file, const TDocumentEntry& entry)
 {
-    const auto same = file.ReplacedHolds(document);
-    if (!same || *same)
-        return;
-    const auto modified = file.ReplacedModificationTime();
+    const auto modified = file.ModificationTime();
     for (int attempt = 1; modified && attempt <= kEarlierCopyNames; ++attempt) {
-        const Keeping keeping =
-            file.KeepReplacedAs(EarlierCopyName(entry.fileName, *modified, attempt));
-        if (keeping == Keeping::kept)
-            return;
-        if (keeping == Keeping::failed)
-            break;
+        const Keeping keeping = file.KeepAs(EarlierCopyName(entry.fileName, *modified, attempt));
+        if (keeping != Keeping::nameTaken)
+            return keeping == Keeping::kept;
     }
-    file.Restore();
-    throw EFCreateError(path);
+    return false;
+}
+
+// A file set aside goes only when it provably holds nothing but the document, or the
+// part of it that a new copy cut short holds; anything else is the user's, also what a
+// save that came during a delivery put there, and is kept under a name the user sees.
+// False when it could not be kept.
+bool Settle(platform::SetAsideFile& file, const TDocumentEntry& entry, Document document)
+{
+    if (file.HoldsOnlyPartOf(document)) {
+        file.Drop();
+        return true;
+    }
+    return KeepAsEarlierCopy(file, entry);
+}
+
+// Should keeping the replaced file fail, it goes back in place and the delivery stops;
+// should that fail too, keeping it is tried once more, so that it is left under a hidden
+// name only when the file system refuses every step.
+void SettleReplaced(platform::FileReplacement& file, const TDocumentEntry& entry, Document document,
+                    bool committed, const std::string& path)
+{
+    platform::SetAsideFile* replaced = file.Replaced();
+    if (replaced && !Settle(*replaced, entry, document)) {
+        if (committed && !file.Restore() && file.Replaced())
+            (void)KeepAsEarlierCopy(*file.Replaced(), entry);
+        throw EFCreateError(path);
+    }
+    if (!committed)
+        throw EFCreateError(path);
 }
 
 } // namespace
@@ -48,16 +68,20 @@ std::string SaveDocument(const TDocumentEntry& entry)
 {
     EnsureDocumentFolder();
     const TResourceStream stream(entry.resourceName);
+    const Document document = stream.Bytes();
     std::string path = DocumentCatalog::PathOf(entry);
+    const platform::EndRequestsHeld endRequestsHeld;
     // The earlier copy stays as it was unless every byte of the new one was written.
     platform::FileReplacement file(path);
-    if (!file.Open())
+    const bool opened = file.Open();
+    // One that cannot be kept now stays hidden for the next delivery to try again.
+    for (platform::SetAsideFile& leftover : file.Leftovers())
+        (void)Settle(leftover, entry, document);
+    if (!opened)
         throw EFCreateError(path);
-    if (!file.Write(stream.Bytes()))
+    if (!file.Write(document))
         throw EWriteError();
-    if (!file.Commit())
-        throw EFCreateError(path);
-    KeepChangedCopy(file, entry, path, stream.Bytes());
+    SettleReplaced(file, entry, document, file.Commit(), path);
     return path;
 }
 

@@ -6,6 +6,7 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <vector>
 
 // Paths are UTF-8 throughout (on Linux, the bytes the file system holds).
 namespace platform {
@@ -13,43 +14,68 @@ namespace platform {
 // Asks for one folder level with default security; whether it was made is not examined.
 void CreateFolder(const std::string& path) noexcept;
 
+// A file of the folder's that stands under a hidden name of a replacement's own, held
+// open: the file a replacement took the place of, or one that an interrupted replacement
+// left. It is never removed unless asked, so that nothing the user wrote is lost with it.
+class SetAsideFile {
+public:
+    struct Impl;
+    explicit SetAsideFile(std::unique_ptr<Impl> impl);
+    ~SetAsideFile();
+    SetAsideFile(SetAsideFile&&) noexcept;
+    SetAsideFile& operator=(SetAsideFile&&) noexcept;
+
+    // Whether it holds nothing but `document`'s bytes from their beginning: the whole of
+    // them, or the first part that a new copy cut short would hold. False also when it
+    // cannot be read through.
+    [[nodiscard]] bool HoldsOnlyPartOf(std::span<const std::byte> document) const;
+    // Its last modification, in local time; empty when it cannot be read.
+    [[nodiscard]] std::optional<std::tm> ModificationTime() const;
+
+    enum class Keeping { kept, nameTaken, failed };
+    // Gives it a name of its own in the same folder, never replacing a file that has it.
+    [[nodiscard]] Keeping KeepAs(const std::string& fileName);
+    // Removes it, for one that holds nothing of the user's.
+    void Drop() noexcept;
+
+private:
+    friend class FileReplacement;
+    std::unique_ptr<Impl> impl_;
+};
+
 // Writes a new copy of a file beside it and puts it in the file's place only when it
 // is complete, so that a failure leaves the earlier copy as it was and no partial file.
 // Only a regular file is ever read or replaced. The file that stood at the path is
-// swapped out in the same step as the new copy goes in, and held aside under a name of
-// the replacement's own until it is kept, put back, or (with the replacement) dropped:
-// whatever the file held at the moment of the swap stays within reach.
+// swapped out in the same step as the new copy goes in, where the file system can, and
+// held aside under a name of the replacement's own until it is kept, put back or dropped.
 class FileReplacement {
 public:
     explicit FileReplacement(const std::string& path);
-    // An uncommitted new copy is discarded, and so is a replaced file neither kept nor
-    // put back.
+    // An uncommitted new copy is removed; a file set aside stays where it is.
     ~FileReplacement();
     FileReplacement(const FileReplacement&) = delete;
     FileReplacement& operator=(const FileReplacement&) = delete;
 
     // False when the file cannot be replaced: anything but a regular file at the path,
     // held open by the application that shows it, read-only, its folder missing, or
-    // access denied. Looks at the path without following or waiting on anything, and
-    // removes what an interrupted replacement of the same file left behind.
+    // access denied. Looks at the path without following or waiting on anything.
     [[nodiscard]] bool Open();
+    // What replacements of the same file that were cut short left under their own names,
+    // begun long enough ago that none of them can still be running; empty before Open.
+    [[nodiscard]] std::vector<SetAsideFile> Leftovers() const;
     // Writes every byte in one write request; false when fewer were written.
     [[nodiscard]] bool Write(std::span<const std::byte> bytes);
-    // False, with the file as it was, when the new copy could not be put in its place.
+    // False when the new copy could not be put in its place; the file that stood there is
+    // then at its name again or, where it could not go back, set aside as Replaced().
     [[nodiscard]] bool Commit();
 
-    // After Commit: empty when no file stood at the path; otherwise whether the file
-    // that stood there holds exactly these bytes.
-    [[nodiscard]] std::optional<bool> ReplacedHolds(std::span<const std::byte> bytes) const;
-    // The replaced file's last modification, in local time; empty when it cannot be read.
-    [[nodiscard]] std::optional<std::tm> ReplacedModificationTime() const;
-
-    enum class Keeping { kept, nameTaken, failed };
-    // Gives the replaced file a name of its own in the same folder, never replacing a
-    // file that has it.
-    [[nodiscard]] Keeping KeepReplacedAs(const std::string& fileName);
-    // Puts the replaced file back in the new copy's place, and the new copy away.
-    void Restore() noexcept;
+    // The file that stood at the path, set aside by Commit; null when there was none or
+    // it went back.
+    [[nodiscard]] SetAsideFile* Replaced();
+    // Puts the replaced file back in the new copy's place and removes the new copy. False
+    // when it could not: the file system cannot do it in one step, or what it swapped out
+    // was no longer the new copy but a save that came meanwhile, which is then Replaced().
+    [[nodiscard]] bool Restore() noexcept;
 
 private:
     struct Impl;

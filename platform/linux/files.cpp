@@ -24,6 +24,8 @@ namespace {
 
 namespace temporary = temporary_name;
 
+using SharedFolder = std::shared_ptr<const UniqueFd>;
+
 // Never waits: a FIFO opened this way does not block, and a link is not followed.
 UniqueFd OpenRegularFile(int folder, const std::string& name)
 {
@@ -51,50 +53,136 @@ bool IsHeldOpen(int folder, const std::string& name, const struct stat& status)
     return (file && IsWriteLocked(file.get())) || IsHeldByOffice(folder, name, status);
 }
 
-// Where the file system cannot refuse a taken name in a rename, a hard link can.
-bool RenameWithoutReplacing(int folder, const std::string& from, const std::string& to)
+int ErrorOf(int result)
+{
+    return result == 0 ? 0 : errno;
+}
+
+bool IsMissingCall(int error)
+{
+    return error == EPERM || error == EOPNOTSUPP || error == ENOSYS;
+}
+
+// What a rename that must not replace a file did: the error of the call that failed, or
+// 0 once `to` names the file. With the link fallback the file can also be left under
+// `from`, when the link was made but the old name could not be removed.
+struct Renamed {
+    int error = 0;
+    bool fromStands = false;
+};
+
+// `from` is always one of the replacement's own hidden names, so that where a link has
+// to stand in, removing it by name takes nothing of anyone else's.
+Renamed RenameWithoutReplacing(int folder, const std::string& from, const std::string& to)
 {
     if (::renameat2(folder, from.c_str(), folder, to.c_str(), RENAME_NOREPLACE) == 0)
-        return true;
+        return {};
     if (errno != EINVAL)
-        return false;
-    return ::linkat(folder, from.c_str(), folder, to.c_str(), 0) == 0 &&
-           ::unlinkat(folder, from.c_str(), 0) == 0;
+        return {errno};
+    // bindfs, ntfs-3g: a hard link refuses a taken name as well.
+    if (::linkat(folder, from.c_str(), folder, to.c_str(), 0) == 0)
+        return {0, ::unlinkat(folder, from.c_str(), 0) != 0};
+    if (!IsMissingCall(errno))
+        return {errno};
+    // exFAT, FAT: neither, so a look, then a plain rename; a file made at `to` between
+    // the two would be replaced (the README says where).
+    struct stat status {};
+    if (::fstatat(folder, to.c_str(), &status, AT_SYMLINK_NOFOLLOW) == 0)
+        return {EEXIST};
+    if (errno != ENOENT)
+        return {errno};
+    return {ErrorOf(::renameat(folder, from.c_str(), folder, to.c_str()))};
 }
 
-// In one step where the file system can; elsewhere by a third name, for the moment of
-// which the file's name stands empty.
-bool ExchangeNames(int folder, const std::string& first, const std::string& second)
+int ExchangeNames(int folder, const std::string& first, const std::string& second)
 {
-    if (::renameat2(folder, first.c_str(), folder, second.c_str(), RENAME_EXCHANGE) == 0)
-        return true;
-    if (errno != EINVAL)
-        return false;
-    const std::string third = temporary::Fresh(second);
-    if (!RenameWithoutReplacing(folder, second, third))
-        return false;
-    if (!RenameWithoutReplacing(folder, first, second)) {
-        (void)RenameWithoutReplacing(folder, third, second);
-        return false;
-    }
-    return RenameWithoutReplacing(folder, third, first);
+    return ErrorOf(::renameat2(folder, first.c_str(), folder, second.c_str(), RENAME_EXCHANGE));
 }
 
-void RemoveStaleTemporaries(int folder, const std::string& name)
+struct Identity {
+    dev_t device = 0;
+    ino_t inode = 0;
+    bool operator==(const Identity&) const = default;
+};
+
+Identity IdentityOf(const struct stat& status)
 {
-    const UniqueDir entries(::fdopendir(::fcntl(folder, F_DUPFD_CLOEXEC, 0)));
-    if (!entries)
-        return;
-    while (const dirent* entry = ::readdir(entries.get())) {
-        struct stat status {};
-        if (temporary::IsLeftOver(entry->d_name, name) &&
-            ::fstatat(folder, entry->d_name, &status, AT_SYMLINK_NOFOLLOW) == 0 &&
-            S_ISREG(status.st_mode))
-            (void)::unlinkat(folder, entry->d_name, 0);
-    }
+    return {status.st_dev, status.st_ino};
 }
 
 } // namespace
+
+struct SetAsideFile::Impl {
+    SharedFolder folder;
+    std::string name;
+    UniqueFd file;
+};
+
+SetAsideFile::SetAsideFile(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
+SetAsideFile::~SetAsideFile() = default;
+SetAsideFile::SetAsideFile(SetAsideFile&&) noexcept = default;
+SetAsideFile& SetAsideFile::operator=(SetAsideFile&&) noexcept = default;
+
+namespace {
+
+std::optional<SetAsideFile> OpenSetAside(const SharedFolder& folder, const std::string& name)
+{
+    UniqueFd file = OpenRegularFile(folder->get(), name);
+    if (!file)
+        return std::nullopt;
+    return SetAsideFile(
+        std::make_unique<SetAsideFile::Impl>(SetAsideFile::Impl{folder, name, std::move(file)}));
+}
+
+} // namespace
+
+bool SetAsideFile::HoldsOnlyPartOf(std::span<const std::byte> document) const
+{
+    const int file = impl_->file.get();
+    struct stat status {};
+    if (::fstat(file, &status) != 0 || std::size_t(status.st_size) > document.size())
+        return false;
+    // Read in slices rather than mapped: another process may still shorten the file,
+    // which would kill a process reading it through a mapping.
+    std::array<std::byte, 32 * 1024> slice;
+    const std::size_t size = std::size_t(status.st_size);
+    for (std::size_t at = 0; at < size;) {
+        const ssize_t got =
+            ::pread(file, slice.data(), std::min(slice.size(), size - at), off_t(at));
+        if (got <= 0 || std::memcmp(slice.data(), document.data() + at, std::size_t(got)) != 0)
+            return false;
+        at += std::size_t(got);
+    }
+    // Nothing was added behind what was read.
+    return ::fstat(file, &status) == 0 && std::size_t(status.st_size) == size;
+}
+
+std::optional<std::tm> SetAsideFile::ModificationTime() const
+{
+    struct stat status {};
+    std::tm local{};
+    if (::fstat(impl_->file.get(), &status) != 0 ||
+        ::localtime_r(&status.st_mtime, &local) == nullptr)
+        return std::nullopt;
+    return local;
+}
+
+SetAsideFile::Keeping SetAsideFile::KeepAs(const std::string& fileName)
+{
+    const Renamed renamed = RenameWithoutReplacing(impl_->folder->get(), impl_->name, fileName);
+    if (renamed.error != 0)
+        return renamed.error == EEXIST ? Keeping::nameTaken : Keeping::failed;
+    // A hidden second name of the same file holds nothing that the kept one does not.
+    if (renamed.fromStands)
+        (void)::unlinkat(impl_->folder->get(), impl_->name.c_str(), 0);
+    impl_->name = fileName;
+    return Keeping::kept;
+}
+
+void SetAsideFile::Drop() noexcept
+{
+    (void)::unlinkat(impl_->folder->get(), impl_->name.c_str(), 0);
+}
 
 void CreateFolder(const std::string& path) noexcept
 {
@@ -104,15 +192,20 @@ void CreateFolder(const std::string& path) noexcept
 struct FileReplacement::Impl {
     std::string folderPath;
     std::string name;
-    UniqueFd folder;
+    SharedFolder folder;
     UniqueFd fresh;
-    UniqueFd replaced;
-    std::string ownName;       // the new copy's until the swap, then the replaced file's
-    bool ownNameHolds = false; // a file of the replacement's own stands under ownName
-    bool existed = false;      // a file stood at the path when it was opened
+    std::string freshName;
+    Identity freshIdentity;
+    bool freshStands = false; // the new copy stands under freshName
+    bool existed = false;     // a file stood at the path when it was opened
     bool committed = false;
+    std::optional<SetAsideFile> replaced;
 
-    bool Create(mode_t mode);
+    int Folder() const { return folder->get(); }
+    bool Create(mode_t mode, bool modeMatters);
+    int Swap();
+    int MoveAsideAndPlace();
+    int Place();
 };
 
 FileReplacement::FileReplacement(const std::string& path) : impl_(std::make_unique<Impl>())
@@ -126,51 +219,123 @@ FileReplacement::FileReplacement(const std::string& path) : impl_(std::make_uniq
 
 FileReplacement::~FileReplacement()
 {
-    if (impl_->ownNameHolds)
-        (void)::unlinkat(impl_->folder.get(), impl_->ownName.c_str(), 0);
+    if (impl_->freshStands)
+        (void)::unlinkat(impl_->Folder(), impl_->freshName.c_str(), 0);
 }
 
-bool FileReplacement::Impl::Create(mode_t mode)
+// Made with the bits the replaced file has, which the process's umask may narrow; only
+// then are they set again, so that the umask is never touched.
+bool FileReplacement::Impl::Create(mode_t mode, bool modeMatters)
 {
     for (int attempt = 0; attempt < 100 && !fresh; ++attempt) {
-        ownName = temporary::Fresh(name);
-        fresh.reset(::openat(folder.get(), ownName.c_str(),
+        freshName = temporary::Fresh(name);
+        fresh.reset(::openat(Folder(), freshName.c_str(),
                              O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode));
         if (!fresh && errno != EEXIST)
             return false;
     }
-    // Given the replaced file's permissions, beyond what the process's umask would allow.
-    ownNameHolds = bool(fresh);
-    return fresh && ::fchmod(fresh.get(), mode) == 0;
+    if (!fresh)
+        return false;
+    freshStands = true;
+    struct stat status {};
+    if (::fstat(fresh.get(), &status) != 0)
+        return false;
+    freshIdentity = IdentityOf(status);
+    return !modeMatters || (status.st_mode & 0777) == mode || ::fchmod(fresh.get(), mode) == 0;
 }
 
 bool FileReplacement::Open()
 {
-    if (impl_->name.empty())
+    Impl& impl = *impl_;
+    if (impl.name.empty())
         return false;
     // The folder itself may be a link to one the user chose.
-    impl_->folder.reset(::open(impl_->folderPath.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    if (!impl_->folder)
+    UniqueFd folder(::open(impl.folderPath.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (!folder)
         return false;
-    const int folder = impl_->folder.get();
-    RemoveStaleTemporaries(folder, impl_->name);
+    impl.folder = std::make_shared<const UniqueFd>(std::move(folder));
 
     struct stat status {};
-    if (::fstatat(folder, impl_->name.c_str(), &status, AT_SYMLINK_NOFOLLOW) != 0) {
-        const mode_t mask = ::umask(0);
-        ::umask(mask);
-        return errno == ENOENT && impl_->Create(0666 & ~mask);
-    }
-    impl_->existed = true;
+    if (::fstatat(impl.Folder(), impl.name.c_str(), &status, AT_SYMLINK_NOFOLLOW) != 0)
+        return errno == ENOENT && impl.Create(0666, false);
+    impl.existed = true;
     // A read-only file is not bypassed by the rename, as the folder alone would allow.
-    return S_ISREG(status.st_mode) && !IsHeldOpen(folder, impl_->name, status) &&
-           ::faccessat(folder, impl_->name.c_str(), W_OK, AT_EACCESS) == 0 &&
-           impl_->Create(status.st_mode & 0777);
+    return S_ISREG(status.st_mode) && !IsHeldOpen(impl.Folder(), impl.name, status) &&
+           ::faccessat(impl.Folder(), impl.name.c_str(), W_OK, AT_EACCESS) == 0 &&
+           impl.Create(status.st_mode & 0777, true);
+}
+
+std::vector<SetAsideFile> FileReplacement::Leftovers() const
+{
+    std::vector<SetAsideFile> leftovers;
+    if (!impl_->folder)
+        return leftovers;
+    UniqueFd listed(::fcntl(impl_->Folder(), F_DUPFD_CLOEXEC, 0));
+    const UniqueDir entries(listed ? ::fdopendir(listed.get()) : nullptr);
+    if (!entries)
+        return leftovers;
+    (void)listed.release(); // the listing owns it now
+    while (const dirent* entry = ::readdir(entries.get()))
+        if (temporary::IsLeftOver(entry->d_name, impl_->name))
+            if (auto leftover = OpenSetAside(impl_->folder, entry->d_name))
+                leftovers.push_back(std::move(*leftover));
+    return leftovers;
 }
 
 bool FileReplacement::Write(std::span<const std::byte> bytes)
 {
     return ::write(impl_->fresh.get(), bytes.data(), bytes.size()) == ssize_t(bytes.size());
+}
+
+// Each returns the error of the call that failed, or 0.
+
+// Where a file stood: the new copy and the file exchange names in one step.
+int FileReplacement::Impl::Swap()
+{
+    const int error = ExchangeNames(Folder(), freshName, name);
+    if (error == EINVAL)
+        return MoveAsideAndPlace();
+    if (error != 0)
+        return error;
+    freshStands = false;
+    replaced = OpenSetAside(folder, freshName);
+    if (replaced) {
+        committed = true;
+        return 0;
+    }
+    // Whatever took the file's place since Open goes back as it was.
+    if (ExchangeNames(Folder(), freshName, name) == 0)
+        freshStands = true;
+    return EINVAL;
+}
+
+// Where the file system cannot exchange names: the file goes aside under a name of our
+// own, by a rename that moves whatever stands at the name at that moment, and the new
+// copy comes in without replacing anything. A save that comes in the moment the name
+// stands empty keeps the name, and the file set aside is kept or dropped as after a swap.
+int FileReplacement::Impl::MoveAsideAndPlace()
+{
+    const std::string aside = temporary::Fresh(name);
+    // The name is fresh and hidden: a plain rename can replace nothing but our own.
+    if (::renameat(Folder(), name.c_str(), Folder(), aside.c_str()) != 0)
+        return errno;
+    replaced = OpenSetAside(folder, aside);
+    if (!replaced) {
+        (void)RenameWithoutReplacing(Folder(), aside, name);
+        return EINVAL;
+    }
+    return Place();
+}
+
+// Where no file stood: the new copy takes the name unless a file has come meanwhile.
+int FileReplacement::Impl::Place()
+{
+    const Renamed renamed = RenameWithoutReplacing(Folder(), freshName, name);
+    if (renamed.error == 0) {
+        freshStands = renamed.fromStands; // a second name of the new copy, removed at the end
+        committed = true;
+    }
+    return renamed.error;
 }
 
 bool FileReplacement::Commit()
@@ -180,80 +345,36 @@ bool FileReplacement::Commit()
     if (::fdatasync(impl.fresh.get()) != 0)
         return false;
     impl.fresh.reset();
-    const int folder = impl.folder.get();
-    // The file may have come or gone since Open; then the other way is tried.
-    bool swap = impl.existed;
-    for (int attempt = 0; attempt < 3; ++attempt, swap = !swap) {
-        if (!swap && RenameWithoutReplacing(folder, impl.ownName, impl.name)) {
-            impl.ownNameHolds = false;
-            return impl.committed = true;
-        }
-        if (swap && ExchangeNames(folder, impl.ownName, impl.name)) {
-            impl.replaced = OpenRegularFile(folder, impl.ownName);
-            if (impl.replaced)
-                return impl.committed = true;
-            // Whatever took the file's place since Open goes back as it was.
-            (void)ExchangeNames(folder, impl.ownName, impl.name);
-            return false;
-        }
-        if (errno != (swap ? ENOENT : EEXIST))
-            return false;
-    }
-    return false;
+    const int error = impl.existed ? impl.Swap() : impl.Place();
+    // The file may have come or gone since Open; then the other way is tried once.
+    if (error == (impl.existed ? ENOENT : EEXIST) && !impl.replaced)
+        (void)(impl.existed ? impl.Place() : impl.Swap());
+    return impl.committed;
 }
 
-std::optional<bool> FileReplacement::ReplacedHolds(std::span<const std::byte> bytes) const
+SetAsideFile* FileReplacement::Replaced()
 {
-    if (!impl_->replaced)
-        return std::nullopt;
-    const int file = impl_->replaced.get();
-    struct stat status {};
-    if (::fstat(file, &status) != 0 || std::size_t(status.st_size) != bytes.size())
-        return false;
-    // Read in slices rather than mapped: another process may still shorten the file,
-    // which would kill a process reading it through a mapping.
-    std::array<std::byte, 32 * 1024> slice;
-    for (std::size_t at = 0; at < bytes.size();) {
-        const ssize_t got =
-            ::pread(file, slice.data(), std::min(slice.size(), bytes.size() - at), off_t(at));
-        if (got <= 0 || std::memcmp(slice.data(), bytes.data() + at, std::size_t(got)) != 0)
-            return false;
-        at += std::size_t(got);
-    }
-    return true;
+    return impl_->replaced ? &*impl_->replaced : nullptr;
 }
 
-std::optional<std::tm> FileReplacement::ReplacedModificationTime() const
-{
-    struct stat status {};
-    std::tm local{};
-    if (!impl_->replaced || ::fstat(impl_->replaced.get(), &status) != 0 ||
-        ::localtime_r(&status.st_mtime, &local) == nullptr)
-        return std::nullopt;
-    return local;
-}
-
-FileReplacement::Keeping FileReplacement::KeepReplacedAs(const std::string& fileName)
-{
-    if (RenameWithoutReplacing(impl_->folder.get(), impl_->ownName, fileName)) {
-        impl_->ownNameHolds = false;
-        return Keeping::kept;
-    }
-    return errno == EEXIST ? Keeping::nameTaken : Keeping::failed;
-}
-
-void FileReplacement::Restore() noexcept
+bool FileReplacement::Restore() noexcept
 {
     Impl& impl = *impl_;
-    if (!impl.committed)
-        return;
-    if (impl.replaced)
-        (void)ExchangeNames(impl.folder.get(), impl.ownName, impl.name);
-    else
-        (void)::renameat(impl.folder.get(), impl.name.c_str(), impl.folder.get(),
-                         impl.ownName.c_str());
-    impl.ownNameHolds = true;
+    if (!impl.committed || !impl.replaced)
+        return false;
+    const std::string aside = impl.replaced->impl_->name;
+    if (ExchangeNames(impl.Folder(), aside, impl.name) != 0)
+        return false;
     impl.committed = false;
+    impl.replaced.reset();
+    impl.freshName = aside;
+    struct stat status {};
+    impl.freshStands = ::fstatat(impl.Folder(), aside.c_str(), &status, AT_SYMLINK_NOFOLLOW) == 0 &&
+                       IdentityOf(status) == impl.freshIdentity;
+    if (impl.freshStands)
+        return true;
+    impl.replaced = OpenSetAside(impl.folder, aside);
+    return false;
 }
 
 } // namespace platform

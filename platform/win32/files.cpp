@@ -5,6 +5,8 @@
 
 #include <windows.h>
 
+#include <algorithm>
+#include <array>
 #include <cstring>
 #include <vector>
 
@@ -22,6 +24,25 @@ using UniqueHandle = std::unique_ptr<void, decltype(&CloseHandle)>;
 UniqueHandle Owned(HANDLE handle)
 {
     return {handle == INVALID_HANDLE_VALUE ? nullptr : handle, CloseHandle};
+}
+
+struct SearchCloser {
+    void operator()(HANDLE search) const { FindClose(search); }
+};
+using UniqueSearch = std::unique_ptr<void, SearchCloser>;
+
+UniqueSearch OwnedSearch(HANDLE search)
+{
+    return UniqueSearch(search == INVALID_HANDLE_VALUE ? nullptr : search);
+}
+
+// The file's identity on its volume, to tell the new copy from a file that took its place.
+std::optional<ULONGLONG> IdentityOf(HANDLE file)
+{
+    BY_HANDLE_FILE_INFORMATION information{};
+    if (!GetFileInformationByHandle(file, &information))
+        return std::nullopt;
+    return (ULONGLONG(information.nFileIndexHigh) << 32) | information.nFileIndexLow;
 }
 
 // Renames the file a handle holds, never replacing another.
@@ -50,22 +71,96 @@ bool IsReplaceable(HANDLE file)
                                              FILE_ATTRIBUTE_REPARSE_POINT | FILE_ATTRIBUTE_DEVICE));
 }
 
-void RemoveStaleTemporaries(const std::wstring& folder, const std::string& name)
+// With no sharing, so that nothing else changes it while it is judged and kept.
+UniqueHandle OpenToSetAside(const std::wstring& path, DWORD access)
 {
-    const std::wstring pattern = folder + L'\\' + Widen(temporary::Prefix(name)) + L'*';
-    WIN32_FIND_DATAW found{};
-    const HANDLE search = FindFirstFileW(pattern.c_str(), &found);
-    if (search == INVALID_HANDLE_VALUE)
-        return;
-    do {
-        if (temporary::IsLeftOver(Narrow(found.cFileName), name) &&
-            !(found.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)))
-            DeleteFileW((folder + L'\\' + found.cFileName).c_str());
-    } while (FindNextFileW(search, &found));
-    FindClose(search);
+    return Owned(CreateFileW(path.c_str(), access | DELETE, 0, nullptr, OPEN_EXISTING,
+                             FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
+}
+
+bool ReadAt(HANDLE file, std::uint64_t at, std::span<std::byte> into, DWORD& got)
+{
+    OVERLAPPED position{};
+    position.Offset = DWORD(at);
+    position.OffsetHigh = DWORD(at >> 32);
+    return ReadFile(file, into.data(), DWORD(into.size()), &got, &position);
 }
 
 } // namespace
+
+struct SetAsideFile::Impl {
+    std::wstring folder;
+    UniqueHandle file{nullptr, CloseHandle};
+};
+
+SetAsideFile::SetAsideFile(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
+SetAsideFile::~SetAsideFile() = default;
+SetAsideFile::SetAsideFile(SetAsideFile&&) noexcept = default;
+SetAsideFile& SetAsideFile::operator=(SetAsideFile&&) noexcept = default;
+
+namespace {
+
+SetAsideFile SetAside(const std::wstring& folder, UniqueHandle file)
+{
+    return SetAsideFile(
+        std::make_unique<SetAsideFile::Impl>(SetAsideFile::Impl{folder, std::move(file)}));
+}
+
+} // namespace
+
+// Read in slices rather than mapped, so that no view outlives a failure half-way.
+bool SetAsideFile::HoldsOnlyPartOf(std::span<const std::byte> document) const
+{
+    const HANDLE file = impl_->file.get();
+    LARGE_INTEGER size{};
+    if (!GetFileSizeEx(file, &size) || ULONGLONG(size.QuadPart) > document.size())
+        return false;
+    std::array<std::byte, 32 * 1024> slice;
+    for (std::uint64_t at = 0; at < ULONGLONG(size.QuadPart);) {
+        const std::size_t wanted = std::min<std::uint64_t>(slice.size(), size.QuadPart - at);
+        DWORD got = 0;
+        if (!ReadAt(file, at, std::span(slice).first(wanted), got) || got == 0 ||
+            std::memcmp(slice.data(), document.data() + at, got) != 0)
+            return false;
+        at += got;
+    }
+    return true;
+}
+
+std::optional<std::tm> SetAsideFile::ModificationTime() const
+{
+    FILETIME written{};
+    SYSTEMTIME universal{};
+    SYSTEMTIME local{};
+    if (!GetFileTime(impl_->file.get(), nullptr, nullptr, &written) ||
+        !FileTimeToSystemTime(&written, &universal) ||
+        !SystemTimeToTzSpecificLocalTime(nullptr, &universal, &local))
+        return std::nullopt;
+    std::tm time{};
+    time.tm_year = local.wYear - 1900;
+    time.tm_mon = local.wMonth - 1;
+    time.tm_mday = local.wDay;
+    time.tm_wday = local.wDayOfWeek;
+    time.tm_hour = local.wHour;
+    time.tm_min = local.wMinute;
+    time.tm_sec = local.wSecond;
+    time.tm_isdst = -1;
+    return time;
+}
+
+SetAsideFile::Keeping SetAsideFile::KeepAs(const std::string& fileName)
+{
+    if (RenameHeldFile(impl_->file.get(), impl_->folder + L'\\' + Widen(fileName)))
+        return Keeping::kept;
+    return IsTakenName(GetLastError()) ? Keeping::nameTaken : Keeping::failed;
+}
+
+void SetAsideFile::Drop() noexcept
+{
+    FILE_DISPOSITION_INFO drop{TRUE};
+    SetFileInformationByHandle(impl_->file.get(), FileDispositionInfo, &drop, sizeof drop);
+    impl_->file.reset();
+}
 
 void CreateFolder(const std::string& path) noexcept
 {
@@ -79,9 +174,11 @@ struct FileReplacement::Impl {
     std::wstring freshPath;
     UniqueHandle fresh{nullptr, CloseHandle};
     UniqueHandle held{nullptr, CloseHandle}; // the file that stood at the path
-    bool freshStands = false;                // the new copy is under freshPath
+    std::optional<ULONGLONG> freshIdentity;
+    bool opened = false;
+    bool freshStands = false; // the new copy is under freshPath
     bool committed = false;
-    bool kept = false;
+    std::optional<SetAsideFile> replaced;
 
     bool Create();
     std::wstring InFolder(const std::string& fileName) const
@@ -101,26 +198,22 @@ FileReplacement::FileReplacement(const std::string& path) : impl_(std::make_uniq
 
 FileReplacement::~FileReplacement()
 {
-    Impl& impl = *impl_;
-    if (impl.held && impl.committed && !impl.kept) {
-        FILE_DISPOSITION_INFO drop{TRUE};
-        SetFileInformationByHandle(impl.held.get(), FileDispositionInfo, &drop, sizeof drop);
-    }
-    impl.fresh.reset();
-    if (impl.freshStands)
-        DeleteFileW(impl.freshPath.c_str());
+    impl_->fresh.reset();
+    if (impl_->freshStands)
+        DeleteFileW(impl_->freshPath.c_str());
 }
 
 bool FileReplacement::Impl::Create()
 {
     for (int attempt = 0; attempt < 100; ++attempt) {
         freshPath = InFolder(temporary::Fresh(name));
-        fresh = Owned(CreateFileW(freshPath.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
-                                  FILE_ATTRIBUTE_NORMAL, nullptr));
+        fresh = Owned(CreateFileW(freshPath.c_str(), GENERIC_WRITE | FILE_READ_ATTRIBUTES, 0,
+                                  nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr));
         if (fresh || !IsTakenName(GetLastError()))
             break;
     }
-    return freshStands = bool(fresh);
+    freshStands = bool(fresh);
+    return fresh && (freshIdentity = IdentityOf(fresh.get()));
 }
 
 // An application that shows the document holds it open with no sharing, as word
@@ -130,12 +223,31 @@ bool FileReplacement::Open()
     Impl& impl = *impl_;
     if (impl.name.empty())
         return false;
-    RemoveStaleTemporaries(impl.folder, impl.name);
-    impl.held = Owned(CreateFileW(impl.target.c_str(), GENERIC_READ | GENERIC_WRITE | DELETE, 0,
-                                  nullptr, OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
+    impl.opened = true;
+    impl.held = OpenToSetAside(impl.target, GENERIC_READ | GENERIC_WRITE);
     if (impl.held ? !IsReplaceable(impl.held.get()) : GetLastError() != ERROR_FILE_NOT_FOUND)
         return false;
     return impl.Create();
+}
+
+std::vector<SetAsideFile> FileReplacement::Leftovers() const
+{
+    std::vector<SetAsideFile> leftovers;
+    if (!impl_->opened)
+        return leftovers;
+    const std::wstring pattern = impl_->InFolder(temporary::Prefix(impl_->name)) + L'*';
+    WIN32_FIND_DATAW found{};
+    const UniqueSearch search = OwnedSearch(FindFirstFileW(pattern.c_str(), &found));
+    if (!search)
+        return leftovers;
+    do {
+        if (!temporary::IsLeftOver(Narrow(found.cFileName), impl_->name))
+            continue;
+        UniqueHandle file = OpenToSetAside(impl_->folder + L'\\' + found.cFileName, GENERIC_READ);
+        if (file && IsReplaceable(file.get()))
+            leftovers.push_back(SetAside(impl_->folder, std::move(file)));
+    } while (FindNextFileW(search.get(), &found));
+    return leftovers;
 }
 
 bool FileReplacement::Write(std::span<const std::byte> bytes)
@@ -157,76 +269,42 @@ bool FileReplacement::Commit()
     if (impl.held && !RenameHeldFile(impl.held.get(), aside))
         return false;
     if (!MoveFileExW(impl.freshPath.c_str(), impl.target.c_str(), MOVEFILE_WRITE_THROUGH)) {
-        if (impl.held)
-            RenameHeldFile(impl.held.get(), impl.target);
+        // A file made at the name while it stood empty keeps it; the held one is then
+        // set aside, to be kept as any changed copy is.
+        if (impl.held && !RenameHeldFile(impl.held.get(), impl.target))
+            impl.replaced = SetAside(impl.folder, std::move(impl.held));
         return false;
     }
     impl.freshStands = false;
+    if (impl.held)
+        impl.replaced = SetAside(impl.folder, std::move(impl.held));
     return impl.committed = true;
 }
 
-std::optional<bool> FileReplacement::ReplacedHolds(std::span<const std::byte> bytes) const
+SetAsideFile* FileReplacement::Replaced()
 {
-    const HANDLE file = impl_->held.get();
-    LARGE_INTEGER size{};
-    if (file == nullptr)
-        return std::nullopt;
-    if (!GetFileSizeEx(file, &size) || ULONGLONG(size.QuadPart) != bytes.size())
-        return false;
-    if (bytes.empty())
-        return true;
-    // Compared through a mapping of the file: no copy of it is read into memory.
-    const UniqueHandle mapping{CreateFileMappingW(file, nullptr, PAGE_READONLY, 0, 0, nullptr),
-                               CloseHandle};
-    if (!mapping)
-        return false;
-    const void* view = MapViewOfFile(mapping.get(), FILE_MAP_READ, 0, 0, 0);
-    if (view == nullptr)
-        return false;
-    const bool same = std::memcmp(view, bytes.data(), bytes.size()) == 0;
-    UnmapViewOfFile(view);
-    return same;
+    return impl_->replaced ? &*impl_->replaced : nullptr;
 }
 
-std::optional<std::tm> FileReplacement::ReplacedModificationTime() const
-{
-    FILETIME written{};
-    SYSTEMTIME universal{};
-    SYSTEMTIME local{};
-    if (!impl_->held || !GetFileTime(impl_->held.get(), nullptr, nullptr, &written) ||
-        !FileTimeToSystemTime(&written, &universal) ||
-        !SystemTimeToTzSpecificLocalTime(nullptr, &universal, &local))
-        return std::nullopt;
-    std::tm time{};
-    time.tm_year = local.wYear - 1900;
-    time.tm_mon = local.wMonth - 1;
-    time.tm_mday = local.wDay;
-    time.tm_wday = local.wDayOfWeek;
-    time.tm_hour = local.wHour;
-    time.tm_min = local.wMinute;
-    time.tm_sec = local.wSecond;
-    time.tm_isdst = -1;
-    return time;
-}
-
-FileReplacement::Keeping FileReplacement::KeepReplacedAs(const std::string& fileName)
-{
-    if (RenameHeldFile(impl_->held.get(), impl_->InFolder(fileName))) {
-        impl_->kept = true;
-        return Keeping::kept;
-    }
-    return IsTakenName(GetLastError()) ? Keeping::nameTaken : Keeping::failed;
-}
-
-void FileReplacement::Restore() noexcept
+// The new copy leaves the name first, held while it goes, so that a save that took its
+// place meanwhile stays where it is.
+bool FileReplacement::Restore() noexcept
 {
     Impl& impl = *impl_;
-    if (!impl.committed || !MoveFileExW(impl.target.c_str(), impl.freshPath.c_str(), 0))
-        return;
+    if (!impl.committed || !impl.replaced)
+        return false;
+    const UniqueHandle copy = OpenToSetAside(impl.target, GENERIC_READ);
+    if (!copy || IdentityOf(copy.get()) != impl.freshIdentity ||
+        !RenameHeldFile(copy.get(), impl.freshPath))
+        return false;
+    if (!RenameHeldFile(impl.replaced->impl_->file.get(), impl.target)) {
+        impl.freshStands = !RenameHeldFile(copy.get(), impl.target);
+        return false;
+    }
     impl.freshStands = true;
     impl.committed = false;
-    if (impl.held)
-        RenameHeldFile(impl.held.get(), impl.target);
+    impl.replaced.reset();
+    return true;
 }
 
 } // namespace platform

@@ -248,7 +248,8 @@ TEST_F(Delivery, HoldsTheFileFromTheCheckToTheReplacement)
 
     ASSERT_TRUE(file.Commit());
     const std::string_view earlier = "the user's copy";
-    EXPECT_EQ(file.ReplacedHolds(std::as_bytes(std::span(earlier))), true);
+    ASSERT_NE(file.Replaced(), nullptr);
+    EXPECT_TRUE(file.Replaced()->HoldsOnlyPartOf(std::as_bytes(std::span(earlier))));
     EXPECT_EQ(ReadFile(PathOf(order)), carried);
     EXPECT_EQ(ReadText(saving), "saved meanwhile");
 }

@@ -163,23 +163,47 @@ TEST_F(Delivery, ReportsAShortWriteAndKeepsTheEarlierCopy)
     EXPECT_EQ(home.FolderContents(), std::vector<std::string>{"МСФО для МСБ.doc"});
 }
 
-// What a delivery that was killed left beside the document goes with the next one; a
-// delivery still running, and anything not named as ours or not a file, keeps its own.
-TEST_F(Delivery, RemovesTemporariesThatAKilledDeliveryLeft)
+// What a delivery that was cut short left beside the document is judged by what it
+// holds: the document or the start of it goes; anything else is the user's, such as a
+// copy swapped aside just before the process died, or a file of the user's own that
+// happens to be named as ours, and is kept in sight as an earlier copy. A delivery still
+// running, and anything not named as ours or not a file, keeps its own.
+TEST_F(Delivery, SettlesWhatACutShortDeliveryLeftByWhatItHolds)
 {
+    const TDocumentEntry& order = Entry("Button28");
     EnsureDocumentFolder();
-    const std::string killed = TemporaryName("Приказ.doc", 10, "a1B2c3");
+    const std::string carried = ReadText(CarriedDocumentPath(order.fileName));
+    const std::string whole = TemporaryName("Приказ.doc", 10, "a1B2c3");
+    const std::string cutShort = TemporaryName("Приказ.doc", 10, "b1B2c3");
+    const std::string empty = TemporaryName("Приказ.doc", 10, "c1B2c3");
+    const std::string swapped = TemporaryName("Приказ.doc", 60, "notes1");
     const std::string running = TemporaryName("Приказ.doc", 0, "d4E5f6");
     const std::string folder = TemporaryName("Приказ.doc", 10, "g7H8i9");
-    for (const std::string& name : {killed, running, std::string(".Приказ.doc.tamblor-old"),
-                                    std::string("Приказ.doc.backup")})
-        WriteText(home.Folder() / Utf8Path(name), "left");
+    const std::pair<std::string, std::string> files[] = {
+        {whole, carried},
+        {cutShort, carried.substr(0, 1000)},
+        {empty, ""},
+        {swapped, "the user's edit"},
+        {running, carried.substr(0, 10)},
+        {".Приказ.doc.tamblor-old", "left"},
+        {"Приказ.doc.backup", "left"},
+    };
+    for (const auto& [name, text] : files)
+        WriteText(home.Folder() / Utf8Path(name), text);
     fs::create_directory(home.Folder() / Utf8Path(folder));
-    ASSERT_EQ(DeliveryError(Entry("Button28")), std::nullopt);
+
+    ASSERT_EQ(DeliveryError(order), std::nullopt);
     std::vector<std::string> expected{running, folder, ".Приказ.doc.tamblor-old", "Приказ.doc",
                                       "Приказ.doc.backup"};
     std::ranges::sort(expected);
-    EXPECT_EQ(home.FolderContents(), expected);
+    std::vector<std::string> found;
+    for (const std::string& name : home.FolderContents())
+        if (name.starts_with("Приказ (прежняя копия от "))
+            EXPECT_EQ(ReadText(home.Folder() / Utf8Path(name)), "the user's edit");
+        else
+            found.push_back(name);
+    EXPECT_EQ(found, expected);
+    EXPECT_EQ(home.FolderContents().size(), expected.size() + 1);
 }
 
 TEST_F(Delivery, KeepsTheFilesPermissions)

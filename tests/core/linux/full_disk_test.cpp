@@ -61,4 +61,21 @@ TEST_F(FullDisk, AKeptCopyThatCannotBeNamedStopsTheDeliveryAtOnce)
     EXPECT_EQ(home.FolderContents(), std::vector<std::string>{"Приказ.doc"});
 }
 
+// Where the user's copy can neither be kept nor put back, keeping it is tried again, so
+// that it stands under a name the user sees and never under a hidden one.
+TEST_F(FullDisk, AFailedPutBackStillLeavesTheChangedCopyInSight)
+{
+    EnsureDocumentFolder();
+    WriteText(PathOf(order), "changed by the user");
+    // In turn: the swap, the first keeping, the put-back, the second keeping.
+    const RenameFault fault("", {0, EIO, EIO, 0});
+    EXPECT_EQ(DeliveryError(order), "Cannot create file " + DocumentCatalog::PathOf(order));
+    EXPECT_EQ(fault.attempts, 4);
+    EXPECT_EQ(ReadFile(PathOf(order)), ReadFile(CarriedDocumentPath(order.fileName)));
+    const auto contents = home.FolderContents();
+    ASSERT_EQ(contents.size(), 2u);
+    EXPECT_TRUE(contents[0].starts_with("Приказ (прежняя копия от ")) << contents[0];
+    EXPECT_EQ(ReadText(home.Folder() / Utf8Path(contents[0])), "changed by the user");
+}
+
 } // namespace

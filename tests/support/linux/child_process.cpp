@@ -91,17 +91,32 @@ extern "C" int renameat2(int fromFolder, const char* from, int toFolder, const c
             ::dlsym(RTLD_NEXT, "renameat2"));
     if (renameFault != nullptr &&
         std::string_view(to).find(renameFault->part) != std::string_view::npos) {
-        ++renameFault->attempts;
-        errno = renameFault->error;
-        return -1;
+        if (const int error = renameFault->Next(); error != 0) {
+            errno = error;
+            return -1;
+        }
     }
     return rename(fromFolder, from, toFolder, to, flags);
 }
 
 RenameFault::RenameFault(std::string namePart, int failure)
-    : part(std::move(namePart)), error(failure)
+    : part(std::move(namePart)), errors{failure}, inTurn(false)
 {
     renameFault = this;
+}
+
+RenameFault::RenameFault(std::string namePart, std::vector<int> errorsInTurn)
+    : part(std::move(namePart)), errors(std::move(errorsInTurn)), inTurn(true)
+{
+    renameFault = this;
+}
+
+int RenameFault::Next()
+{
+    const std::size_t turn = std::size_t(attempts++);
+    if (!inTurn)
+        return errors.front();
+    return turn < errors.size() ? errors[turn] : 0;
 }
 
 RenameFault::~RenameFault()

@@ -3,6 +3,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <vector>
 
 // Runs an action in a child process under a restriction that the test process itself
 // must not carry, and tells what the action threw.
@@ -26,14 +27,19 @@ ChildOutcome RunPausedAtFlush(const std::function<void()>& meanwhile,
                               const std::function<void()>& action);
 
 // While it lives, every rename of this process to a name that contains `part` fails
-// with `error`, as it would on a device that is full or failing.
+// with `error`, as it would on a device that is full or failing; or, given a list, the
+// renames fail in turn with its errors (0 lets one through) and then go through.
 struct RenameFault {
     RenameFault(std::string part, int error);
+    RenameFault(std::string part, std::vector<int> errorsInTurn);
     ~RenameFault();
     RenameFault(const RenameFault&) = delete;
     RenameFault& operator=(const RenameFault&) = delete;
+    // The error for the next rename it names, 0 for none.
+    int Next();
     const std::string part;
-    const int error;
+    const std::vector<int> errors;
+    const bool inTurn;
     int attempts = 0;
 };
 
