@@ -1,0 +1,176 @@
+// A delivery stopped at each of the calls it makes, as a power cut, a crash or the end of
+// the session would stop it, and what the next delivery makes of what it left.
+#include "tests/support/linux/scratch_home.h"
+
+#include "tests/support/delivery.h"
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <cstdio>
+#include <fstream>
+#include <map>
+#include <spawn.h>
+#include <sys/wait.h>
+
+extern char** environ;
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// One call of the delivery: the system call's name and which of its calls in the
+// process it is, as strace counts them for injection.
+struct Call {
+    std::string name;
+    int occurrence;
+};
+
+int RunProgram(const std::vector<std::string>& arguments)
+{
+    std::vector<char*> argv;
+    for (const std::string& argument : arguments)
+        argv.push_back(const_cast<char*>(argument.c_str()));
+    argv.push_back(nullptr);
+    pid_t child = 0;
+    if (::posix_spawnp(&child, argv[0], nullptr, nullptr, argv.data(), environ) != 0)
+        return -1;
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    return status;
+}
+
+const std::string kDeliverOne = TAMBLOR_DELIVER_ONE;
+constexpr const char* kButton = "Button28";
+
+// Every call of the file system that one delivery makes, from the trace of a real one.
+std::vector<Call> CallsOfOneDelivery(const fs::path& log)
+{
+    const int status = RunProgram({"strace", "-qq", "-o", log.string(), "-e",
+                            "trace=%file,%desc,getppid", kDeliverOne, kButton});
+    EXPECT_EQ(status, 0);
+    std::ifstream trace(log);
+    std::map<std::string, int> seen;
+    std::vector<Call> calls;
+    bool delivering = false;
+    for (std::string line; std::getline(trace, line);) {
+        const auto parenthesis = line.find('(');
+        if (parenthesis == std::string::npos || line.starts_with("+++") || line.starts_with("---"))
+            continue;
+        const std::string name = line.substr(0, parenthesis);
+        const int occurrence = ++seen[name];
+        if (delivering && name != "exit_group")
+            calls.push_back({name, occurrence});
+        delivering = delivering || name == "getppid";
+    }
+    return calls;
+}
+
+std::string Edited(std::string text)
+{
+    // The same size, so that only reading it through tells it apart.
+    text.replace(text.size() / 2, 15, "the user's edit");
+    return text;
+}
+
+class InterruptedDelivery : public ::testing::Test {
+protected:
+    ScratchHome home;
+    const TDocumentEntry& order = Entry("Button28");
+    const std::string carried = ReadText(CarriedDocumentPath(order.fileName));
+    const std::string edit = Edited(carried);
+
+    void StartWithTheUsersEdit()
+    {
+        fs::remove_all(home.Folder());
+        EnsureDocumentFolder();
+        std::ofstream(PathOf(order), std::ios::binary) << edit;
+    }
+
+    // The names of a delivery's own begin with the time it began; these are made to
+    // look begun ten minutes ago, so that the next delivery takes them for cut short.
+    void AgeWhatWasLeft()
+    {
+        const std::string prefix = ".Приказ.doc.tamblor-";
+        for (const std::string& name : home.FolderContents()) {
+            if (!name.starts_with(prefix))
+                continue;
+            const auto begun = std::stoull(name.substr(prefix.size(), 8), nullptr, 16);
+            char stamp[9];
+            std::snprintf(stamp, sizeof stamp, "%08llx", begun - 600);
+            fs::rename(home.Folder() / Utf8Path(name),
+                       home.Folder() / Utf8Path(prefix + stamp + name.substr(prefix.size() + 8)));
+        }
+    }
+
+    // What stands in the folder, each file by what it holds.
+    std::string Summary() const
+    {
+        std::string summary;
+        for (const std::string& name : home.FolderContents()) {
+            const std::string text = ReadText(home.Folder() / Utf8Path(name));
+            summary += (summary.empty() ? "" : ", ") + name + ": " +
+                       (text == edit      ? "edit"
+                        : text == carried ? "document"
+                                          : std::to_string(text.size()) + " other bytes");
+        }
+        return summary;
+    }
+
+    // The user's edit stands in sight, the document's name holds a whole copy, nothing
+    // is torn and nothing hidden is left.
+    void ExpectNothingLost(const std::string& at, bool documentDelivered)
+    {
+        bool editInSight = false;
+        for (const std::string& name : home.FolderContents()) {
+            const std::string text = ReadText(home.Folder() / Utf8Path(name));
+            EXPECT_FALSE(name.starts_with('.')) << at << ": " << name << " left";
+            EXPECT_TRUE(text == edit || text == carried) << at << ": " << name << " is torn";
+            editInSight = editInSight || (text == edit && !name.starts_with('.'));
+        }
+        EXPECT_TRUE(editInSight) << at << ": the edit is gone";
+        const std::string atName = fs::exists(PathOf(order)) ? ReadText(PathOf(order)) : "";
+        EXPECT_TRUE(atName == carried || (!documentDelivered && atName == edit)) << at;
+    }
+};
+
+TEST_F(InterruptedDelivery, KilledAtAnyCallLosesNoEditAndTheNextDeliverySettlesWhatItLeft)
+{
+    StartWithTheUsersEdit();
+    const std::vector<Call> calls = CallsOfOneDelivery(home.Root() / "trace");
+    ASSERT_GT(calls.size(), 20u);
+    for (const Call& call : calls) {
+        const std::string at = call.name + " #" + std::to_string(call.occurrence);
+        StartWithTheUsersEdit();
+        const int status = RunProgram({"strace", "-qq", "-o", "/dev/null", "-e",
+                                "inject=" + call.name + ":signal=SIGKILL:when=" +
+                                    std::to_string(call.occurrence),
+                                kDeliverOne, kButton});
+        EXPECT_TRUE(WIFSIGNALED(status) || WEXITSTATUS(status) != 0) << at << ": not killed";
+        const std::string afterKill = Summary();
+        AgeWhatWasLeft();
+        EXPECT_EQ(RunProgram({kDeliverOne, kButton}), 0) << at;
+        std::printf("killed at %s: [%s], after the next delivery: [%s]\n", at.c_str(),
+                    afterKill.c_str(), Summary().c_str());
+        ExpectNothingLost(at, true);
+    }
+}
+
+// A request to end the program that comes at any call waits until the user's copy is in
+// sight; then the program ends as the request asks.
+TEST_F(InterruptedDelivery, AskedToEndAtAnyCallEndsOnlyOnceTheEditIsInSight)
+{
+    StartWithTheUsersEdit();
+    for (const Call& call : CallsOfOneDelivery(home.Root() / "trace")) {
+        const std::string at = call.name + " #" + std::to_string(call.occurrence);
+        StartWithTheUsersEdit();
+        const int status = RunProgram({"strace", "-qq", "-o", "/dev/null", "-e",
+                                "inject=" + call.name + ":signal=SIGTERM:when=" +
+                                    std::to_string(call.occurrence),
+                                kDeliverOne, kButton});
+        EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGTERM) << at;
+        ExpectNothingLost(at, false);
+    }
+}
+
+} // namespace
