@@ -1,5 +1,7 @@
 // A delivery stopped at each of the calls it makes, as a power cut, a crash or the end of
 // the session would stop it, and what the next delivery makes of what it left.
+#include "tests/support/linux/child_process.h"
+#include "tests/support/linux/mounted_folder.h"
 #include "tests/support/linux/scratch_home.h"
 
 #include "tests/support/delivery.h"
@@ -47,7 +49,7 @@ constexpr const char* kButton = "Button28";
 std::vector<Call> CallsOfOneDelivery(const fs::path& log)
 {
     const int status = RunProgram({"strace", "-qq", "-o", log.string(), "-e",
-                            "trace=%file,%desc,getppid", kDeliverOne, kButton});
+                                   "trace=%file,%desc,getppid", kDeliverOne, kButton});
     EXPECT_EQ(status, 0);
     std::ifstream trace(log);
     std::map<std::string, int> seen;
@@ -73,17 +75,26 @@ std::string Edited(std::string text)
     return text;
 }
 
-class InterruptedDelivery : public ::testing::Test {
+// On the file system the tests run on, and on those that lack the calls it prefers.
+class InterruptedDelivery : public ::testing::TestWithParam<std::string> {
 protected:
     ScratchHome home;
+    MountedFolder disk{GetParam(), home.Root()};
     const TDocumentEntry& order = Entry("Button28");
     const std::string carried = ReadText(CarriedDocumentPath(order.fileName));
     const std::string edit = Edited(carried);
 
+    void SetUp() override
+    {
+        if (disk.Path().empty())
+            GTEST_SKIP() << disk.Failure();
+        fs::create_directory_symlink(disk.Path(), home.Folder());
+    }
+
     void StartWithTheUsersEdit()
     {
-        fs::remove_all(home.Folder());
-        EnsureDocumentFolder();
+        for (const fs::directory_entry& entry : fs::directory_iterator(home.Folder()))
+            fs::remove_all(entry.path());
         std::ofstream(PathOf(order), std::ios::binary) << edit;
     }
 
@@ -134,7 +145,7 @@ protected:
     }
 };
 
-TEST_F(InterruptedDelivery, KilledAtAnyCallLosesNoEditAndTheNextDeliverySettlesWhatItLeft)
+TEST_P(InterruptedDelivery, KilledAtAnyCallLosesNoEditAndTheNextDeliverySettlesWhatItLeft)
 {
     StartWithTheUsersEdit();
     const std::vector<Call> calls = CallsOfOneDelivery(home.Root() / "trace");
@@ -142,35 +153,63 @@ TEST_F(InterruptedDelivery, KilledAtAnyCallLosesNoEditAndTheNextDeliverySettlesW
     for (const Call& call : calls) {
         const std::string at = call.name + " #" + std::to_string(call.occurrence);
         StartWithTheUsersEdit();
-        const int status = RunProgram({"strace", "-qq", "-o", "/dev/null", "-e",
-                                "inject=" + call.name + ":signal=SIGKILL:when=" +
-                                    std::to_string(call.occurrence),
-                                kDeliverOne, kButton});
+        const int status = RunProgram(
+            {"strace", "-qq", "-o", "/dev/null", "-e",
+             "inject=" + call.name + ":signal=SIGKILL:when=" + std::to_string(call.occurrence),
+             kDeliverOne, kButton});
         EXPECT_TRUE(WIFSIGNALED(status) || WEXITSTATUS(status) != 0) << at << ": not killed";
         const std::string afterKill = Summary();
         AgeWhatWasLeft();
         EXPECT_EQ(RunProgram({kDeliverOne, kButton}), 0) << at;
-        std::printf("killed at %s: [%s], after the next delivery: [%s]\n", at.c_str(),
-                    afterKill.c_str(), Summary().c_str());
+        std::printf("%s, killed at %s: [%s], after the next delivery: [%s]\n", GetParam().c_str(),
+                    at.c_str(), afterKill.c_str(), Summary().c_str());
         ExpectNothingLost(at, true);
     }
 }
 
 // A request to end the program that comes at any call waits until the user's copy is in
 // sight; then the program ends as the request asks.
-TEST_F(InterruptedDelivery, AskedToEndAtAnyCallEndsOnlyOnceTheEditIsInSight)
+TEST_P(InterruptedDelivery, AskedToEndAtAnyCallEndsOnlyOnceTheEditIsInSight)
 {
     StartWithTheUsersEdit();
     for (const Call& call : CallsOfOneDelivery(home.Root() / "trace")) {
         const std::string at = call.name + " #" + std::to_string(call.occurrence);
         StartWithTheUsersEdit();
-        const int status = RunProgram({"strace", "-qq", "-o", "/dev/null", "-e",
-                                "inject=" + call.name + ":signal=SIGTERM:when=" +
-                                    std::to_string(call.occurrence),
-                                kDeliverOne, kButton});
+        const int status = RunProgram(
+            {"strace", "-qq", "-o", "/dev/null", "-e",
+             "inject=" + call.name + ":signal=SIGTERM:when=" + std::to_string(call.occurrence),
+             kDeliverOne, kButton});
         EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGTERM) << at;
         ExpectNothingLost(at, false);
     }
 }
+
+// Where the file system cannot exchange names, the file goes aside and the name stands
+// empty for a moment; a save that comes just then keeps the name, the copy set aside is
+// kept as any changed copy is, and the delivery says that the new copy did not go in.
+TEST_P(InterruptedDelivery, ASaveInTheMomentTheNameStandsEmptyKeepsIt)
+{
+    if (GetParam() == "native" || GetParam() == "exfat")
+        GTEST_SKIP() << "no step of a delivery here makes a hard link";
+    StartWithTheUsersEdit();
+    const BeforeNextLink save([&] {
+        std::ofstream(home.Folder() / "saving.tmp", std::ios::binary) << "saved meanwhile";
+        fs::rename(home.Folder() / "saving.tmp", PathOf(order));
+    });
+    EXPECT_EQ(DeliveryError(order), "Cannot create file " + DocumentCatalog::PathOf(order));
+    EXPECT_TRUE(save.ran);
+    EXPECT_EQ(ReadText(PathOf(order)), "saved meanwhile");
+    const auto contents = home.FolderContents();
+    ASSERT_EQ(contents.size(), 2u) << Summary();
+    EXPECT_TRUE(contents[0].starts_with("Приказ (прежняя копия от ")) << contents[0];
+    EXPECT_EQ(ReadText(home.Folder() / Utf8Path(contents[0])), edit);
+}
+
+INSTANTIATE_TEST_SUITE_P(FileSystems, InterruptedDelivery,
+                         ::testing::ValuesIn(MountedFolder::Kinds()), [](const auto& kind) {
+                             std::string name = kind.param;
+                             std::erase(name, '-');
+                             return name;
+                         });
 
 } // namespace

@@ -124,6 +124,34 @@ RenameFault::~RenameFault()
     renameFault = nullptr;
 }
 
+namespace {
+
+BeforeNextLink* beforeNextLink = nullptr;
+
+} // namespace
+
+// Stands in for the C library's as fdatasync above does.
+extern "C" int linkat(int fromFolder, const char* from, int toFolder, const char* to, int flags)
+{
+    static const auto link = reinterpret_cast<int (*)(int, const char*, int, const char*, int)>(
+        ::dlsym(RTLD_NEXT, "linkat"));
+    if (beforeNextLink != nullptr && !beforeNextLink->ran) {
+        beforeNextLink->ran = true;
+        beforeNextLink->meanwhile();
+    }
+    return link(fromFolder, from, toFolder, to, flags);
+}
+
+BeforeNextLink::BeforeNextLink(std::function<void()> action) : meanwhile(std::move(action))
+{
+    beforeNextLink = this;
+}
+
+BeforeNextLink::~BeforeNextLink()
+{
+    beforeNextLink = nullptr;
+}
+
 unsigned UnprivilegedUid()
 {
     const passwd* nobody = ::getpwnam("nobody");

@@ -43,6 +43,17 @@ struct RenameFault {
     int attempts = 0;
 };
 
+// While it lives, `meanwhile` runs once, just before this process next makes a hard link,
+// as another process acting between two of a delivery's steps would.
+struct BeforeNextLink {
+    explicit BeforeNextLink(std::function<void()> meanwhile);
+    ~BeforeNextLink();
+    BeforeNextLink(const BeforeNextLink&) = delete;
+    BeforeNextLink& operator=(const BeforeNextLink&) = delete;
+    std::function<void()> meanwhile;
+    bool ran = false;
+};
+
 // The uid and gid that RunAsUnprivilegedUser runs as.
 unsigned UnprivilegedUid();
 unsigned UnprivilegedGid();
