@@ -254,21 +254,40 @@ TEST_F(Delivery, HoldsTheFileFromTheCheckToTheReplacement)
     EXPECT_EQ(ReadText(saving), "saved meanwhile");
 }
 
-// What a delivery that was killed left beside the document goes with the next one; a
-// delivery still running, and anything not named as ours, keeps its own.
-TEST_F(Delivery, RemovesTemporariesThatAKilledDeliveryLeft)
+// What a delivery that was cut short left beside the document is judged by what it
+// holds: the document or the start of it goes; anything else is the user's, such as the
+// copy moved aside just before the process died, and is kept in sight as an earlier
+// copy. A delivery still running, and anything not named as ours, keeps its own.
+TEST_F(Delivery, SettlesWhatACutShortDeliveryLeftByWhatItHolds)
 {
+    const TDocumentEntry& order = Entry("Button28");
     EnsureDocumentFolder();
-    const std::string killed = TemporaryName("Приказ.doc", 10, "a1B2c3");
+    const auto document = Carried(order);
+    const std::string carried(reinterpret_cast<const char*>(document.data()), document.size());
     const std::string running = TemporaryName("Приказ.doc", 0, "d4E5f6");
-    for (const std::string& name : {killed, running, std::string(".Приказ.doc.tamblor-old"),
-                                    std::string("Приказ.doc.backup")})
-        Edit(kFolder / Utf8Path(name), "left");
-    ASSERT_EQ(DeliveryError(Entry("Button28")), std::nullopt);
+    const std::pair<std::string, std::string> files[] = {
+        {TemporaryName("Приказ.doc", 10, "a1B2c3"), carried},
+        {TemporaryName("Приказ.doc", 10, "b1B2c3"), carried.substr(0, 1000)},
+        {TemporaryName("Приказ.doc", 10, "c1B2c3"), ""},
+        {TemporaryName("Приказ.doc", 60, "notes1"), "the user's edit"},
+        {running, carried.substr(0, 10)},
+        {".Приказ.doc.tamblor-old", "left"},
+        {"Приказ.doc.backup", "left"},
+    };
+    for (const auto& [name, text] : files)
+        Edit(kFolder / Utf8Path(name), text);
+    ASSERT_EQ(DeliveryError(order), std::nullopt);
     std::vector<std::string> expected{running, ".Приказ.doc.tamblor-old", "Приказ.doc",
                                       "Приказ.doc.backup"};
     std::ranges::sort(expected);
-    EXPECT_EQ(FolderContents(), expected);
+    std::vector<std::string> found;
+    for (const std::string& name : FolderContents())
+        if (name.starts_with("Приказ (прежняя копия от "))
+            EXPECT_EQ(ReadText(kFolder / Utf8Path(name)), "the user's edit");
+        else
+            found.push_back(name);
+    EXPECT_EQ(found, expected);
+    EXPECT_EQ(FolderContents().size(), expected.size() + 1);
 }
 
 // Run on its own, with the folder on a disk that has room for one file more than the

@@ -49,7 +49,7 @@ constexpr const char* kButton = "Button28";
 std::vector<Call> CallsOfOneDelivery(const fs::path& log)
 {
     const int status = RunProgram({"strace", "-qq", "-o", log.string(), "-e",
-                                   "trace=%file,%desc,getppid", kDeliverOne, kButton});
+                                   "trace=%file,%desc", kDeliverOne, kButton});
     EXPECT_EQ(status, 0);
     std::ifstream trace(log);
     std::map<std::string, int> seen;
@@ -63,7 +63,7 @@ std::vector<Call> CallsOfOneDelivery(const fs::path& log)
         const int occurrence = ++seen[name];
         if (delivering && name != "exit_group")
             calls.push_back({name, occurrence});
-        delivering = delivering || name == "getppid";
+        delivering = delivering || line.find("tamblor-delivery-begins") != std::string::npos;
     }
     return calls;
 }

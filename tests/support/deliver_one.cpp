@@ -4,7 +4,6 @@
 #include "documents/errors.h"
 
 #include <cstdio>
-#include <unistd.h>
 
 int main(int argc, char** argv)
 {
@@ -13,8 +12,10 @@ int main(int argc, char** argv)
     const TDocumentEntry* entry = DocumentCatalog::FindByButton(argv[1]);
     if (entry == nullptr)
         return 2;
-    // Marks where the delivery begins, for a tracer that counts its calls.
-    (void)::getppid();
+    // Marks where the delivery begins, for a tracer that counts its calls: a file that
+    // is never there, looked for by name.
+    if (std::FILE* never = std::fopen("tamblor-delivery-begins", "rb"))
+        std::fclose(never);
     try {
         SaveDocument(*entry);
     } catch (const Exception& error) {

@@ -1,0 +1,123 @@
+// Linked into a delivering test program: stands in for the system's file calls that the
+// program imports, as the Linux tests stand in for the C library's, so that the process
+// can be ended at the entry of any one of them, exactly, as a crash or a power cut would
+// end it. Set TAMBLOR_CALL_LOG to a file to have each call's name written there as it is
+// entered, TAMBLOR_KILL_AT_CALL to a number to end the process on entering that call.
+#include <windows.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+namespace {
+
+int callsEntered = 0;
+
+void Enter(const char* name)
+{
+    static const char* const log = std::getenv("TAMBLOR_CALL_LOG");
+    static const char* const killAt = std::getenv("TAMBLOR_KILL_AT_CALL");
+    ++callsEntered;
+    if (killAt != nullptr && callsEntered == std::atoi(killAt))
+        TerminateProcess(GetCurrentProcess(), 137);
+    if (log != nullptr)
+        if (std::FILE* file = std::fopen(log, "a")) {
+            std::fprintf(file, "%s\n", name);
+            std::fclose(file);
+        }
+}
+
+// One stand-in per call: the same signature, entered, then passed on to the system's.
+#define STAND_IN(name, result, parameters, arguments)                                              \
+    decltype(&::name) real##name = nullptr;                                                        \
+    result WINAPI StandIn##name parameters                                                         \
+    {                                                                                              \
+        Enter(#name);                                                                              \
+        return real##name arguments;                                                               \
+    }
+
+STAND_IN(CreateFileW, HANDLE,
+         (LPCWSTR a, DWORD b, DWORD c, LPSECURITY_ATTRIBUTES d, DWORD e, DWORD f, HANDLE g),
+         (a, b, c, d, e, f, g))
+STAND_IN(CreateDirectoryW, BOOL, (LPCWSTR a, LPSECURITY_ATTRIBUTES b), (a, b))
+STAND_IN(WriteFile, BOOL, (HANDLE a, LPCVOID b, DWORD c, LPDWORD d, LPOVERLAPPED e),
+         (a, b, c, d, e))
+STAND_IN(ReadFile, BOOL, (HANDLE a, LPVOID b, DWORD c, LPDWORD d, LPOVERLAPPED e), (a, b, c, d, e))
+STAND_IN(FlushFileBuffers, BOOL, (HANDLE a), (a))
+STAND_IN(SetFileInformationByHandle, BOOL,
+         (HANDLE a, FILE_INFO_BY_HANDLE_CLASS b, LPVOID c, DWORD d), (a, b, c, d))
+STAND_IN(MoveFileExW, BOOL, (LPCWSTR a, LPCWSTR b, DWORD c), (a, b, c))
+STAND_IN(DeleteFileW, BOOL, (LPCWSTR a), (a))
+STAND_IN(FindFirstFileW, HANDLE, (LPCWSTR a, LPWIN32_FIND_DATAW b), (a, b))
+STAND_IN(FindNextFileW, BOOL, (HANDLE a, LPWIN32_FIND_DATAW b), (a, b))
+STAND_IN(GetFileInformationByHandle, BOOL, (HANDLE a, LPBY_HANDLE_FILE_INFORMATION b), (a, b))
+STAND_IN(GetFileSizeEx, BOOL, (HANDLE a, PLARGE_INTEGER b), (a, b))
+STAND_IN(GetFileTime, BOOL, (HANDLE a, LPFILETIME b, LPFILETIME c, LPFILETIME d), (a, b, c, d))
+STAND_IN(GetFileType, DWORD, (HANDLE a), (a))
+STAND_IN(CloseHandle, BOOL, (HANDLE a), (a))
+
+struct Replacement {
+    const char* name;
+    void* standIn;
+    void** real;
+};
+
+#define REPLACE(name)                                                                              \
+    {                                                                                              \
+#name, reinterpret_cast < void*>(&StandIn##name), reinterpret_cast < void**>(&real##name)  \
+    }
+
+const Replacement kReplacements[] = {
+    REPLACE(CreateFileW),
+    REPLACE(CreateDirectoryW),
+    REPLACE(WriteFile),
+    REPLACE(ReadFile),
+    REPLACE(FlushFileBuffers),
+    REPLACE(SetFileInformationByHandle),
+    REPLACE(MoveFileExW),
+    REPLACE(DeleteFileW),
+    REPLACE(FindFirstFileW),
+    REPLACE(FindNextFileW),
+    REPLACE(GetFileInformationByHandle),
+    REPLACE(GetFileSizeEx),
+    REPLACE(GetFileTime),
+    REPLACE(GetFileType),
+    REPLACE(CloseHandle),
+};
+
+// Through the program's own import table, which every call of its code goes by.
+void ReplaceImports()
+{
+    auto* const base = reinterpret_cast<BYTE*>(GetModuleHandleW(nullptr));
+    const auto* dos = reinterpret_cast<const IMAGE_DOS_HEADER*>(base);
+    const auto* nt = reinterpret_cast<const IMAGE_NT_HEADERS*>(base + dos->e_lfanew);
+    const IMAGE_DATA_DIRECTORY& imports =
+        nt->OptionalHeader.DataDirectory[IMAGE_DIRECTORY_ENTRY_IMPORT];
+    for (auto* library =
+             reinterpret_cast<const IMAGE_IMPORT_DESCRIPTOR*>(base + imports.VirtualAddress);
+         library->Name != 0; ++library) {
+        auto* named = reinterpret_cast<const IMAGE_THUNK_DATA*>(base + library->OriginalFirstThunk);
+        auto* bound = reinterpret_cast<IMAGE_THUNK_DATA*>(base + library->FirstThunk);
+        for (; named->u1.AddressOfData != 0; ++named, ++bound) {
+            if (IMAGE_SNAP_BY_ORDINAL(named->u1.Ordinal))
+                continue;
+            const auto* import =
+                reinterpret_cast<const IMAGE_IMPORT_BY_NAME*>(base + named->u1.AddressOfData);
+            for (const Replacement& replacement : kReplacements)
+                if (std::strcmp(reinterpret_cast<const char*>(import->Name), replacement.name) ==
+                    0) {
+                    DWORD protection = 0;
+                    VirtualProtect(&bound->u1.Function, sizeof bound->u1.Function, PAGE_READWRITE,
+                                   &protection);
+                    *replacement.real = reinterpret_cast<void*>(bound->u1.Function);
+                    bound->u1.Function = reinterpret_cast<ULONG_PTR>(replacement.standIn);
+                    VirtualProtect(&bound->u1.Function, sizeof bound->u1.Function, protection,
+                                   &protection);
+                }
+        }
+    }
+}
+
+const bool replaced = (ReplaceImports(), true);
+
+} // namespace
