@@ -26,6 +26,7 @@ namespace {
 struct Call {
     std::string name;
     int occurrence;
+    std::string Where() const { return name + " #" + std::to_string(occurrence); }
 };
 
 int RunProgram(const std::vector<std::string>& arguments)
@@ -48,8 +49,8 @@ constexpr const char* kButton = "Button28";
 // Every call of the file system that one delivery makes, from the trace of a real one.
 std::vector<Call> CallsOfOneDelivery(const fs::path& log)
 {
-    const int status = RunProgram({"strace", "-qq", "-o", log.string(), "-e",
-                                   "trace=%file,%desc", kDeliverOne, kButton});
+    const int status = RunProgram(
+        {"strace", "-qq", "-o", log.string(), "-e", "trace=%file,%desc", kDeliverOne, kButton});
     EXPECT_EQ(status, 0);
     std::ifstream trace(log);
     std::map<std::string, int> seen;
@@ -128,6 +129,16 @@ protected:
         return summary;
     }
 
+    // From the user's edit, a delivery sent the signal on entering the call.
+    int DeliverSignalledAt(const Call& call, const std::string& signal)
+    {
+        StartWithTheUsersEdit();
+        return RunProgram({"strace", "-qq", "-o", "/dev/null", "-e",
+                           "inject=" + call.name + ":signal=" + signal +
+                               ":when=" + std::to_string(call.occurrence),
+                           kDeliverOne, kButton});
+    }
+
     // The user's edit stands in sight, the document's name holds a whole copy, nothing
     // is torn and nothing hidden is left.
     void ExpectNothingLost(const std::string& at, bool documentDelivered)
@@ -151,12 +162,8 @@ TEST_P(InterruptedDelivery, KilledAtAnyCallLosesNoEditAndTheNextDeliverySettlesW
     const std::vector<Call> calls = CallsOfOneDelivery(home.Root() / "trace");
     ASSERT_GT(calls.size(), 20u);
     for (const Call& call : calls) {
-        const std::string at = call.name + " #" + std::to_string(call.occurrence);
-        StartWithTheUsersEdit();
-        const int status = RunProgram(
-            {"strace", "-qq", "-o", "/dev/null", "-e",
-             "inject=" + call.name + ":signal=SIGKILL:when=" + std::to_string(call.occurrence),
-             kDeliverOne, kButton});
+        const std::string at = call.Where();
+        const int status = DeliverSignalledAt(call, "SIGKILL");
         EXPECT_TRUE(WIFSIGNALED(status) || WEXITSTATUS(status) != 0) << at << ": not killed";
         const std::string afterKill = Summary();
         AgeWhatWasLeft();
@@ -173,12 +180,8 @@ TEST_P(InterruptedDelivery, AskedToEndAtAnyCallEndsOnlyOnceTheEditIsInSight)
 {
     StartWithTheUsersEdit();
     for (const Call& call : CallsOfOneDelivery(home.Root() / "trace")) {
-        const std::string at = call.name + " #" + std::to_string(call.occurrence);
-        StartWithTheUsersEdit();
-        const int status = RunProgram(
-            {"strace", "-qq", "-o", "/dev/null", "-e",
-             "inject=" + call.name + ":signal=SIGTERM:when=" + std::to_string(call.occurrence),
-             kDeliverOne, kButton});
+        const std::string at = call.Where();
+        const int status = DeliverSignalledAt(call, "SIGTERM");
         EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGTERM) << at;
         ExpectNothingLost(at, false);
     }
