@@ -29,14 +29,14 @@ const TDocumentEntry* FindByButton(std::string_view button)
     return found == kEntries.end() ? nullptr : &*found;
 }
 
+platform::FilePlace PlaceOf(const TDocumentEntry& entry)
+{
+    return {DocumentFolder(), std::string(entry.fileName)};
+}
+
 std::string PathOf(const TDocumentEntry& entry)
 {
-    // Without a folder the bare name stands, and a delivery writes nothing to it.
-    std::string path = DocumentFolder();
-    if (!path.empty())
-        path += platform::kPathSeparator;
-    path += entry.fileName;
-    return path;
+    return PlaceOf(entry).Path();
 }
 
 } // namespace DocumentCatalog

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/file_place.h"
+
 #include <cstddef>
 #include <span>
 #include <string>
@@ -28,8 +30,10 @@ std::span<const TDocumentEntry> All();
 // The entry that the named button delivers, or nullptr for a name that is no document button.
 const TDocumentEntry* FindByButton(std::string_view button);
 
-// The full path an entry is delivered to; creating and opening the file both use it.
-// Only the file name when there is no document folder.
+// Where an entry is delivered to: the document folder and the entry's file name.
+platform::FilePlace PlaceOf(const TDocumentEntry& entry);
+// Its full path, which creating and opening the file both use, and messages show; only
+// the file name when there is no document folder.
 std::string PathOf(const TDocumentEntry& entry);
 
 } // namespace DocumentCatalog

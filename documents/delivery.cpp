@@ -69,10 +69,11 @@ std::string SaveDocument(const TDocumentEntry& entry)
     EnsureDocumentFolder();
     const TResourceStream stream(entry.resourceName);
     const Document document = stream.Bytes();
-    std::string path = DocumentCatalog::PathOf(entry);
+    const platform::FilePlace place = DocumentCatalog::PlaceOf(entry);
+    std::string path = place.Path();
     const platform::EndRequestsHeld endRequestsHeld;
     // The earlier copy stays as it was unless every byte of the new one was written.
-    platform::FileReplacement file(path);
+    platform::FileReplacement file(place);
     const bool opened = file.Open();
     // One that cannot be kept now stays hidden for the next delivery to try again.
     for (platform::SetAsideFile& leftover : file.Leftovers())

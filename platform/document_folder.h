@@ -4,12 +4,6 @@
 
 namespace platform {
 
-#ifdef _WIN32
-inline constexpr char kPathSeparator = '\\';
-#else
-inline constexpr char kPathSeparator = '/';
-#endif
-
 // The folder documents are delivered into, in the encoding of paths in files.h, with no
 // trailing separator; empty when the user has no home to hold it.
 std::string DocumentFolder();

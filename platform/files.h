@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/file_place.h"
+
 #include <cstddef>
 #include <ctime>
 #include <memory>
@@ -50,15 +52,15 @@ private:
 // held aside under a name of the replacement's own until it is kept, put back or dropped.
 class FileReplacement {
 public:
-    explicit FileReplacement(const std::string& path);
+    explicit FileReplacement(const FilePlace& place);
     // An uncommitted new copy is removed; a file set aside stays where it is.
     ~FileReplacement();
     FileReplacement(const FileReplacement&) = delete;
     FileReplacement& operator=(const FileReplacement&) = delete;
 
     // False when the file cannot be replaced: anything but a regular file at the path,
-    // held open by the application that shows it, read-only, its folder missing, or
-    // access denied. Looks at the path without following or waiting on anything.
+    // held open by the application that shows it, read-only, its folder missing or
+    // unknown, or access denied. Looks at the path without following or waiting on anything.
     [[nodiscard]] bool Open();
     // What replacements of the same file that were cut short left under their own names,
     // begun long enough ago that none of them can still be running; empty before Open.

@@ -190,7 +190,7 @@ void CreateFolder(const std::string& path) noexcept
 }
 
 struct FileReplacement::Impl {
-    std::string folderPath;
+    std::string folderPath; // empty when there is none
     std::string name;
     SharedFolder folder;
     UniqueFd fresh;
@@ -208,13 +208,10 @@ struct FileReplacement::Impl {
     int Place();
 };
 
-FileReplacement::FileReplacement(const std::string& path) : impl_(std::make_unique<Impl>())
+FileReplacement::FileReplacement(const FilePlace& place) : impl_(std::make_unique<Impl>())
 {
-    // A path with no folder, such as one without a home to put it in, is never opened.
-    if (const auto slash = path.rfind('/'); slash != std::string::npos) {
-        impl_->folderPath = slash == 0 ? "/" : path.substr(0, slash);
-        impl_->name = path.substr(slash + 1);
-    }
+    impl_->folderPath = place.Folder();
+    impl_->name = place.Name();
 }
 
 FileReplacement::~FileReplacement()
@@ -247,7 +244,7 @@ bool FileReplacement::Impl::Create(mode_t mode, bool modeMatters)
 bool FileReplacement::Open()
 {
     Impl& impl = *impl_;
-    if (impl.name.empty())
+    if (impl.folderPath.empty())
         return false;
     // The folder itself may be a link to one the user chose.
     UniqueFd folder(::open(impl.folderPath.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));

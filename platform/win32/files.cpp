@@ -187,13 +187,11 @@ struct FileReplacement::Impl {
     }
 };
 
-FileReplacement::FileReplacement(const std::string& path) : impl_(std::make_unique<Impl>())
+FileReplacement::FileReplacement(const FilePlace& place) : impl_(std::make_unique<Impl>())
 {
-    impl_->target = Widen(path);
-    if (const auto slash = path.rfind('\\'); slash != std::string::npos) {
-        impl_->name = path.substr(slash + 1);
-        impl_->folder = Widen(path.substr(0, slash));
-    }
+    impl_->name = place.Name();
+    impl_->folder = Widen(place.Folder());
+    impl_->target = Widen(place.Path());
 }
 
 FileReplacement::~FileReplacement()
@@ -221,7 +219,7 @@ bool FileReplacement::Impl::Create()
 bool FileReplacement::Open()
 {
     Impl& impl = *impl_;
-    if (impl.name.empty())
+    if (impl.folder.empty())
         return false;
     impl.opened = true;
     impl.held = OpenToSetAside(impl.target, GENERIC_READ | GENERIC_WRITE);

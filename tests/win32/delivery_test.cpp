@@ -233,7 +233,7 @@ TEST_F(Delivery, HoldsTheFileFromTheCheckToTheReplacement)
     EnsureDocumentFolder();
     Edit(PathOf(order), "the user's copy");
     const auto carried = Carried(order);
-    platform::FileReplacement file(DocumentCatalog::PathOf(order));
+    platform::FileReplacement file(DocumentCatalog::PlaceOf(order));
     ASSERT_TRUE(file.Open());
     ASSERT_TRUE(file.Write(carried));
 

@@ -46,11 +46,22 @@ int RunProgram(const std::vector<std::string>& arguments)
 const std::string kDeliverOne = TAMBLOR_DELIVER_ONE;
 constexpr const char* kButton = "Button28";
 
+// strace, with what it runs told that LeakSanitizer, where the build has it, cannot stop
+// the threads of a process that is being traced.
+std::vector<std::string> Traced(std::vector<std::string> options)
+{
+    const char* sanitizer = std::getenv("ASAN_OPTIONS");
+    options.insert(options.begin(), {"strace", "-qq", "-E",
+                                     std::string("ASAN_OPTIONS=") + (sanitizer ? sanitizer : "") +
+                                         ":detect_leaks=0"});
+    options.insert(options.end(), {kDeliverOne, kButton});
+    return options;
+}
+
 // Every call of the file system that one delivery makes, from the trace of a real one.
 std::vector<Call> CallsOfOneDelivery(const fs::path& log)
 {
-    const int status = RunProgram(
-        {"strace", "-qq", "-o", log.string(), "-e", "trace=%file,%desc", kDeliverOne, kButton});
+    const int status = RunProgram(Traced({"-o", log.string(), "-e", "trace=%file,%desc"}));
     EXPECT_EQ(status, 0);
     std::ifstream trace(log);
     std::map<std::string, int> seen;
@@ -133,10 +144,9 @@ protected:
     int DeliverSignalledAt(const Call& call, const std::string& signal)
     {
         StartWithTheUsersEdit();
-        return RunProgram({"strace", "-qq", "-o", "/dev/null", "-e",
-                           "inject=" + call.name + ":signal=" + signal +
-                               ":when=" + std::to_string(call.occurrence),
-                           kDeliverOne, kButton});
+        return RunProgram(Traced({"-o", "/dev/null", "-e",
+                                  "inject=" + call.name + ":signal=" + signal +
+                                      ":when=" + std::to_string(call.occurrence)}));
     }
 
     // The user's edit stands in sight, the document's name holds a whole copy, nothing
