@@ -5,21 +5,9 @@
 #include <QResource>
 #include <QString>
 
-// The documents are compiled into the executable by rcc as a resource tree
-// ":/<type>/<name>"; naming the tree here makes the linker keep it.
-static void LinkDocumentResources()
-{
-    Q_INIT_RESOURCE(documents);
-}
-
+// The executable's resource trees are compiled in by rcc as ":/<type>/<name>".
 namespace platform {
 namespace {
-
-void EnsureLinked()
-{
-    static const bool linked = (LinkDocumentResources(), true);
-    (void)linked;
-}
 
 QString ResourceFolder(std::string_view type)
 {
@@ -31,7 +19,6 @@ QString ResourceFolder(std::string_view type)
 std::optional<std::span<const std::byte>> FindEmbeddedResource(std::string_view type,
                                                                std::string_view name)
 {
-    EnsureLinked();
     const QString path = ResourceFolder(type) + QLatin1Char('/') +
                          QString::fromUtf8(name.data(), qsizetype(name.size()));
     const QResource resource(path);
@@ -45,7 +32,6 @@ std::optional<std::span<const std::byte>> FindEmbeddedResource(std::string_view 
 
 std::vector<std::string> EmbeddedResourceNames(std::string_view type)
 {
-    EnsureLinked();
     std::vector<std::string> names;
     const QStringList entries = QDir(ResourceFolder(type)).entryList(QDir::Files, QDir::Name);
     for (const QString& entry : entries)
