@@ -11,6 +11,7 @@ set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
 # The C and C++ runtime linked in: nothing but the system's DLLs beside an executable,
 # also under Wine, which does not see the cross compiler's DLLs.
-set(CMAKE_EXE_LINKER_FLAGS_INIT -static)
+# No time stamp in the header, which would be the link's (and the checksum with it).
+set(CMAKE_EXE_LINKER_FLAGS_INIT "-static -Wl,--no-insert-timestamp")
 # Released without symbols.
 set(CMAKE_EXE_LINKER_FLAGS_RELEASE_INIT -s)

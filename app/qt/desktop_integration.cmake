@@ -12,17 +12,4 @@ foreach(size 16 32 48 128 256)
             RENAME tamblor.png)
 endforeach()
 
-set(CPACK_GENERATOR DEB)
-set(CPACK_PACKAGE_NAME tamblor)
-set(CPACK_PACKAGE_VENDOR Tamblor)
-set(CPACK_PACKAGE_CONTACT "Tamblor <tamblor@localhost>")
-set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "Documents of the IFRS handbook")
-set(CPACK_PACKAGE_DESCRIPTION "Carries the handbook's documents and opens a fresh copy of \
-each in the desktop's word processor or spreadsheet.")
-set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
-set(CPACK_DEBIAN_PACKAGE_SECTION misc)
-set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-# xdg-open opens the documents; the font stands in for the window's Windows font.
-set(CPACK_DEBIAN_PACKAGE_DEPENDS "xdg-utils, fonts-liberation")
-set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "libreoffice-writer | abiword, libreoffice-calc | gnumeric")
-include(CPack)
+include(${PROJECT_SOURCE_DIR}/cmake/debian_package.cmake)

@@ -10,6 +10,8 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <map>
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -34,6 +36,15 @@ protected:
             return {};
         return {static_cast<const char*>(LockResource(LoadResource(module_, found))),
                 SizeofResource(module_, found)};
+    }
+
+    static std::vector<char> VersionInfo()
+    {
+        const std::wstring executable = fs::absolute(Utf8Path(TAMBLOR_EXECUTABLE)).wstring();
+        std::vector<char> version(GetFileVersionInfoSizeW(executable.c_str(), nullptr));
+        if (!GetFileVersionInfoW(executable.c_str(), 0, DWORD(version.size()), version.data()))
+            version.clear();
+        return version;
     }
 
     static inline HMODULE module_ = nullptr;
@@ -128,15 +139,51 @@ TEST_F(ExecutableResources, CarryTheFormDescriptionTheCoverTheManifestAndTheVers
               std::string::npos);
     EXPECT_NE(manifest.find(">true</dpiAware>"), std::string::npos);
 
-    const std::wstring executable = fs::absolute(Utf8Path(TAMBLOR_EXECUTABLE)).wstring();
-    std::vector<char> version(GetFileVersionInfoSizeW(executable.c_str(), nullptr));
+    const std::vector<char> version = VersionInfo();
     ASSERT_FALSE(version.empty());
-    ASSERT_TRUE(GetFileVersionInfoW(executable.c_str(), 0, DWORD(version.size()), version.data()));
     wchar_t* name = nullptr;
     UINT length = 0;
     ASSERT_TRUE(VerQueryValueW(version.data(), L"\\StringFileInfo\\041904B0\\OriginalFilename",
                                reinterpret_cast<void**>(&name), &length));
     EXPECT_EQ(std::wstring(name), L"Tamblor.exe");
+}
+
+// Windows makes the process's activation context from the manifest and refuses to start
+// a program whose own identity names another architecture than its machine type.
+TEST_F(ExecutableResources, DeclareTheArchitectureAndTheVersionOfTheExecutableInTheManifest)
+{
+    const std::string manifest(Bytes(MAKEINTRESOURCEW(1), RT_MANIFEST));
+    std::smatch identity;
+    ASSERT_TRUE(std::regex_search(manifest, identity, std::regex("<assemblyIdentity([^>]*)>")));
+    std::map<std::string, std::string> attributes;
+    const std::string text = identity[1];
+    const std::regex attribute("([A-Za-z]+)=\"([^\"]*)\"");
+    for (auto it = std::sregex_iterator(text.begin(), text.end(), attribute);
+         it != std::sregex_iterator(); ++it)
+        attributes[(*it)[1]] = (*it)[2];
+    EXPECT_EQ(attributes["name"], "Tamblor");
+
+    const std::string executable = ReadText(Utf8Path(TAMBLOR_EXECUTABLE));
+    IMAGE_DOS_HEADER dos{};
+    ASSERT_GE(executable.size(), sizeof dos);
+    std::memcpy(&dos, executable.data(), sizeof dos);
+    IMAGE_FILE_HEADER file{};
+    ASSERT_GE(executable.size(), dos.e_lfanew + sizeof(DWORD) + sizeof file);
+    std::memcpy(&file, executable.data() + dos.e_lfanew + sizeof(DWORD), sizeof file);
+    const std::map<WORD, std::string> architectures{{IMAGE_FILE_MACHINE_I386, "x86"},
+                                                    {IMAGE_FILE_MACHINE_AMD64, "amd64"}};
+    ASSERT_TRUE(architectures.contains(file.Machine)) << file.Machine;
+    EXPECT_EQ(attributes["processorArchitecture"], architectures.at(file.Machine));
+
+    const std::vector<char> version = VersionInfo();
+    ASSERT_FALSE(version.empty());
+    VS_FIXEDFILEINFO* fixed = nullptr;
+    UINT length = 0;
+    ASSERT_TRUE(VerQueryValueW(version.data(), L"\\", reinterpret_cast<void**>(&fixed), &length));
+    EXPECT_EQ(attributes["version"], std::to_string(HIWORD(fixed->dwFileVersionMS)) + '.' +
+                                         std::to_string(LOWORD(fixed->dwFileVersionMS)) + '.' +
+                                         std::to_string(HIWORD(fixed->dwFileVersionLS)) + '.' +
+                                         std::to_string(LOWORD(fixed->dwFileVersionLS)));
 }
 
 } // namespace

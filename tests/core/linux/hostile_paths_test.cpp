@@ -16,6 +16,7 @@
 #include <sys/stat.h>
 #include <sys/un.h>
 #include <sys/wait.h>
+#include <tuple>
 #include <unistd.h>
 
 namespace fs = std::filesystem;
@@ -183,7 +184,7 @@ std::string EditText(int number)
         fs::remove(saving);
     }
     const std::string text = std::to_string(number) + ' ' + replacedOwn;
-    (void)::write(report, text.data(), text.size());
+    std::ignore = ::write(report, text.data(), text.size());
     ::_exit(0);
 }
 

@@ -11,6 +11,7 @@
 #include <string_view>
 #include <sys/resource.h>
 #include <sys/wait.h>
+#include <tuple>
 #include <unistd.h>
 
 namespace {
@@ -37,7 +38,7 @@ ChildOutcome RunInChild(
         } catch (const Exception& error) {
             report = "error:" + error.Message();
         }
-        (void)::write(channel[1], report.data(), report.size());
+        std::ignore = ::write(channel[1], report.data(), report.size());
         ::_exit(0);
     }
     ::close(channel[1]);
@@ -66,8 +67,8 @@ extern "C" int fdatasync(int fd)
     static const auto flush = reinterpret_cast<int (*)(int)>(::dlsym(RTLD_NEXT, "fdatasync"));
     if (pauseReport >= 0) {
         char signal = 'p';
-        (void)::write(pauseReport, &signal, 1);
-        (void)::read(pauseResume, &signal, 1);
+        std::ignore = ::write(pauseReport, &signal, 1);
+        std::ignore = ::read(pauseResume, &signal, 1);
         ::close(pauseReport);
         ::close(pauseResume);
         pauseReport = pauseResume = -1;
@@ -243,15 +244,15 @@ HolderProcess::HolderProcess(const std::string& path, bool takeLock)
         lock.l_type = F_WRLCK;
         lock.l_whence = SEEK_SET;
         const char ok = fd >= 0 && (!takeLock || ::fcntl(fd, F_SETLK, &lock) == 0) ? '1' : '0';
-        (void)::write(locked[1], &ok, 1);
+        std::ignore = ::write(locked[1], &ok, 1);
         char ignored;
-        (void)::read(release[0], &ignored, 1);
+        std::ignore = ::read(release[0], &ignored, 1);
         ::_exit(0);
     }
     ::close(locked[1]);
     ::close(release[0]);
     char ok = '0';
-    (void)::read(locked[0], &ok, 1);
+    std::ignore = ::read(locked[0], &ok, 1);
     ::close(locked[0]);
     holds_ = ok == '1';
     release_ = release[1];
