@@ -8,7 +8,7 @@ from xml.etree import ElementTree
 
 OVERVIEW = "МСФО для малого и среднего бизнеса.fodt"
 SECTIONS = 35  # the third edition's sections, 1 to 35
-_HEADING = f"{{urn:oasis:names:tc:opendocument:xmlns:text:1.0}}h"
+_HEADING = "{urn:oasis:names:tc:opendocument:xmlns:text:1.0}h"
 _SECTION = re.compile(r"Раздел (\d+)\.")
 
 
@@ -21,4 +21,4 @@ def check(sources_folder: pathlib.Path) -> list[str]:
     expected = list(range(1, SECTIONS + 1))
     if numbers == expected:
         return []
-    return [f"{OVERVIEW}: its section headings are numbered {numbers}, not 1 to {SECTIONS} once each"]
+    return [f"{OVERVIEW}: its section headings are numbered {numbers}, not 1 to {SECTIONS} once"]

@@ -90,16 +90,15 @@ def _form_lines(path: pathlib.Path) -> set[str]:
 
 
 def input_lines(path: pathlib.Path) -> list[str]:
-    """The form's lines that are filled in and whose amounts a total adds up."""
-    root = ElementTree.parse(path).getroot()
-    totalled = set()
-    for cell in root.iter(_CELLS[0]):
-        if cell.get(_STYLE) in _TOTAL_STYLES and cell.get(_FORMULA):
-            for first, last in _CELL_REFERENCE.findall(cell.get(_FORMULA)):
-                totalled.update(range(int(first), int(last or first) + 1))
+    """The form's lines that are filled in and whose amounts a total of the same sheet adds up."""
     found = []
-    for rows in _tables(path).values():
-        for number, row in enumerate(rows, 1):
+    for table in ElementTree.parse(path).getroot().iterfind(".//table:table", _NS):
+        totalled = set()
+        for cell in table.iter(_CELLS[0]):
+            if cell.get(_STYLE) in _TOTAL_STYLES and cell.get(_FORMULA):
+                for first, last in _CELL_REFERENCE.findall(cell.get(_FORMULA)):
+                    totalled.update(range(int(first), int(last or first) + 1))
+        for number, row in enumerate(_rows(table), 1):
             if row and row[0][0] == _INPUT_STYLE and number in totalled:
                 found.append(row[0][1])
     return found
@@ -116,20 +115,22 @@ def chart_accounts(path: pathlib.Path) -> list[tuple[str, str, str]]:
 
 def chart_references(path: pathlib.Path) -> Iterator[tuple[str, str, str]]:
     """(account code, form abbreviation, line) for every line the chart maps an account to: a
-    row's forms and lines pair up by semicolons, and each form of a pair has its line."""
+    row's forms and lines pair up by semicolons."""
     for code, forms, lines in chart_accounts(path):
-        pairs = list(zip(forms.split(";"), lines.split(";"))) if ";" in forms else [(forms, lines)]
-        if ";" in forms and forms.count(";") != lines.count(";"):
-            yield code, forms, lines  # reported: the pairs do not match
-            continue
-        for group, line in pairs:
+        for group, line in zip(forms.split(";"), lines.split(";")):
             for form in filter(None, (f.strip() for f in group.split(","))):
                 yield code, form, line.strip()
 
 
-def _repeated_codes(path: pathlib.Path) -> list[str]:
-    counts = Counter(code.rstrip("*") for code, _, _ in chart_accounts(path))
-    return [f"{CHART}: account {code} stands {n} times" for code, n in counts.items() if n > 1]
+def _chart_faults(path: pathlib.Path) -> list[str]:
+    """An account code that stands more than once, or forms and lines that do not pair up."""
+    accounts = chart_accounts(path)
+    counts = Counter(code.rstrip("*") for code, _, _ in accounts)
+    faults = [f"{CHART}: account {code} stands {n} times" for code, n in counts.items() if n > 1]
+    for code, forms, lines in accounts:
+        if forms.strip() and forms.count(";") != lines.count(";"):
+            faults.append(f"{CHART}: account {code} pairs forms {forms!r} with lines {lines!r}")
+    return faults
 
 
 def _paragraphs(path: pathlib.Path) -> Iterator[tuple[bool, str]]:
@@ -163,11 +164,9 @@ def _noted_lines(path: pathlib.Path) -> Iterator[str]:
 
 def check(sources: pathlib.Path) -> list[str]:
     lines = {abbreviation: _form_lines(sources / name) for abbreviation, name in FORMS.items()}
-    failures = _repeated_codes(sources / CHART)
+    failures = _chart_faults(sources / CHART)
     for code, form, line in chart_references(sources / CHART):
-        if ";" in form:
-            failures.append(f"{CHART}: account {code} pairs forms {form!r} with lines {line!r}")
-        elif form not in lines:
+        if form not in lines:
             known = list(FORMS)
             failures.append(f"{CHART}: account {code} names the form {form!r}, not one of {known}")
         elif line not in lines[form]:

@@ -1,7 +1,8 @@
 """Checks of a built workbook against LibreOffice's recalculation of it: every cell holds the
 result its formula computes (what a reader that does not recalculate shows), formulas are
 locked on protected sheets while the shaded input cells stay open, and the transformation
-tables stay in balance when test figures are posted."""
+tables carry test figures to the summary in balance, while an unbalanced or split entry or one
+on an unknown line fails the check of every sheet that sums over it."""
 
 import pathlib
 from dataclasses import dataclass, field
@@ -127,8 +128,12 @@ class _Case:
 
 _IMPAIRMENT = [_Posting(1, 109, debit=60), _Posting(1, 9, credit=60)]
 _CASES = [
-    _Case("an impairment of receivables through other expenses", 840, adjustments=_IMPAIRMENT,
-          summary={"Прочие расходы": -60, "Торговая и прочая дебиторская задолженность": 360}),
+    _Case(
+        "an impairment of receivables through other expenses",
+        840,
+        adjustments=_IMPAIRMENT,
+        summary={"Прочие расходы": -60, "Торговая и прочая дебиторская задолженность": 360},
+    ),
     _Case(
         "revenue recognised from an advance received",
         945,
@@ -139,7 +144,10 @@ _CASES = [
         "advances moved out of receivables",
         900,
         reclassifications=[_Posting(1, 10, debit=35), _Posting(1, 9, credit=35)],
-        summary={"Прочие краткосрочные активы": 35, "Торговая и прочая дебиторская задолженность": 385},
+        summary={
+            "Прочие краткосрочные активы": 35,
+            "Торговая и прочая дебиторская задолженность": 385,
+        },
     ),
     _Case(
         "two entries, one of them reversing cost of sales",
@@ -212,14 +220,15 @@ def _run_case(book, case: _Case) -> list[str]:
         shown = next(v for v in rows[r][c + 1 :] if v != "")
         if shown != case.result:
             faults.append(f"{sheet.Name} shows {shown!r}")
-    for line, expected in ((_RETAINED_EARNINGS, case.retained_earnings), (_RESERVES, case.reserves)):
+    equity = ((_RETAINED_EARNINGS, case.retained_earnings), (_RESERVES, case.reserves))
+    for line, expected in equity:
         amount = transformation.getCellByPosition(ifrs, line_row[line]).getValue()
         if amount != expected:
             faults.append(f"line {line} is {amount:g}, not {expected:g}")
     carried = {row[0]: row[1] for row in used_area(summary).getDataArray() if len(row) > 1}
     for line, expected in case.summary.items():
-        if carried.get(line) != expected:
-            faults.append(f"{summary.Name} carries {line!r} as {carried.get(line)!r}, not {expected:g}")
+        if (amount := carried.get(line)) != expected:
+            faults.append(f"{summary.Name} carries {line!r} as {amount!r}, not {expected:g}")
     return faults
 
 
