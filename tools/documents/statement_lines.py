@@ -1,7 +1,8 @@
 """The chart of accounts, the transformation tables, the explanations and the notes name lines of
 the statement forms; this checks, on the sources, that every line they name is a line of the form
-they name, that the chart gives each account code once, and that the summary of the
-transformation tables carries every line whose amount enters a statement's totals."""
+they name, that the chart gives each account code once and holds every account the explanations
+name, and that the summary of the transformation tables carries every line whose amount enters a
+statement's totals."""
 
 import pathlib
 import re
@@ -59,8 +60,14 @@ _GENERAL_HEADINGS = {"Общие правила", "Частые ошибки п�
 # Quotations in the explanations that name something other than a line: a column, a sheet, a
 # unit, a sign, a heading's mark.
 _NOT_LINES = {"Прим.", "Свод МСФО", "Справочно", "в тысячах тенге", "минус", "пересчитано"}
-_QUOTE = re.compile(r"«((?:[^«»]|«[^«»]*»)*)»")
-_LINE_WORD = re.compile(r"(?:стать|строк)\w*\s+((?:«(?:[^«»]|«[^«»]*»)*»(?:,\s*|\s+и\s+)?)+)")
+# An account the explanations name: four digits that are not a year.
+_ACCOUNT = re.compile(r"(?<!\d)(\d{4})(?!\d)(?!\s*(?:г\.|год))")
+_QUOTED_TEXT = r"(?:[^«»]|«[^«»]*»)*"  # a quotation's text, which may hold a quotation of its own
+_QUOTED = f"«({_QUOTED_TEXT})»"
+_QUOTE = re.compile(_QUOTED)
+# A line followed by the accounts it holds: «Запасы» (группа 1300 ...), «Резервы» (5400).
+_LINE_ACCOUNTS = re.compile(_QUOTED + r"\s*\((?:групп\w*\s+|сч[её]т\w*\s+)?([\d,\sи]+?)[,)]")
+_LINE_WORD = re.compile(r"(?:стать|строк)\w*\s+((?:«" + _QUOTED_TEXT + r"»(?:,\s*|\s+и\s+)?)+)")
 
 
 def _text(cell) -> str:
@@ -162,6 +169,25 @@ def _noted_lines(path: pathlib.Path) -> Iterator[str]:
             yield from _QUOTE.findall(run)
 
 
+def _explained_accounts(sources: pathlib.Path) -> list[str]:
+    """Every account the explanations name is in the chart, and in the chart's line for it."""
+    failures = []
+    mapped = {}
+    for code, _, line in chart_references(sources / CHART):
+        mapped.setdefault(code.rstrip("*"), set()).add(line)
+    codes = {code.rstrip("*") for code, _, _ in chart_accounts(sources / CHART)}
+    for _, text in _paragraphs(sources / EXPLANATIONS):
+        for code in _ACCOUNT.findall(text):
+            if code not in codes:
+                failures.append(f"{EXPLANATIONS}: names the account {code}, which {CHART} lacks")
+        for line, accounts in _LINE_ACCOUNTS.findall(text):
+            for code in _ACCOUNT.findall(accounts):
+                if code in codes and line not in mapped.get(code, ()):
+                    where = f"{EXPLANATIONS}: puts account {code} in {line!r}"
+                    failures.append(f"{where}, the chart elsewhere")
+    return failures
+
+
 def check(sources: pathlib.Path) -> list[str]:
     lines = {abbreviation: _form_lines(sources / name) for abbreviation, name in FORMS.items()}
     failures = _chart_faults(sources / CHART)
@@ -187,6 +213,7 @@ def check(sources: pathlib.Path) -> list[str]:
     for forms, line in _explained_lines(sources / EXPLANATIONS):
         if not any(line in lines[form] for form in forms):
             failures.append(f"{EXPLANATIONS}: names {line!r}, which {sorted(forms)} lack")
+    failures += _explained_accounts(sources)
     every_line = set().union(*lines.values())
     for line in _noted_lines(sources / NOTES):
         if line not in every_line:
