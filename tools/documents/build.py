@@ -15,6 +15,7 @@ from . import (
     compound_file,
     conventions,
     libreoffice,
+    overview,
     package,
     statement_lines,
     workbooks,
@@ -111,7 +112,11 @@ def build(documents: list[Document], sources_folder: pathlib.Path) -> list[str]:
     missing = [f"no source {source}" for source in sources.values() if not source.is_file()]
     if missing:
         return missing
-    failures = conventions.check(sources_folder) + statement_lines.check(sources_folder)
+    failures = [
+        *conventions.check(sources_folder),
+        *overview.check(sources_folder),
+        *statement_lines.check(sources_folder),
+    ]
     if failures:
         return failures
     with tempfile.TemporaryDirectory(prefix="build-documents-") as scratch:

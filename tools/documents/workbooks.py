@@ -1,7 +1,8 @@
 """Checks of a built workbook against LibreOffice's recalculation of it: every cell holds the
 result its formula computes (what a reader that does not recalculate shows), formulas are
 locked on protected sheets while the shaded input cells stay open, and the transformation
-tables stay in balance when test figures are posted."""
+tables carry test figures to the summary in balance, while an unbalanced or split entry or one
+on an unknown line fails the check of every sheet that sums over it."""
 
 import pathlib
 from dataclasses import dataclass, field
@@ -95,10 +96,15 @@ def _check_protection(document: Document, sheets) -> None:
 
 
 # Test figures for the transformation tables: a national balance sheet that balances, with the
-# period's profit of 200 inside retained earnings (line 23), keyed by line number.
-_NATIONAL = {1: 500, 9: 300, 14: 200, 21: 100, 23: 600, 28: 300, 101: 1000, 102: -700, 104: -100}
-_RETAINED_EARNINGS = 23
+# period's profit of 500 inside retained earnings (line 23), keyed by line number.
+_NATIONAL = {
+    1: 800, 7: 250, 9: 420, 14: 210,
+    21: 150, 22: 50, 23: 900, 24: 200, 28: 300, 29: 80,
+    101: 2400, 102: -1500, 104: -300, 110: -100,
+}
+_RESERVES, _RETAINED_EARNINGS = 22, 23
 _BALANCED, _UNBALANCED = "сходится", "не сходится"
+_RESULT = "Результат провер"  # the result row of each sheet: «Результат проверки», «… проверок»
 
 
 @dataclass(frozen=True)
@@ -116,38 +122,62 @@ class _Case:
     adjustments: list[_Posting] = field(default_factory=list)
     reclassifications: list[_Posting] = field(default_factory=list)
     result: str = _BALANCED
+    reserves: float = _NATIONAL[_RESERVES]
+    summary: dict[str, float] = field(default_factory=dict)  # lines of «Свод МСФО» and amounts
 
 
+_IMPAIRMENT = [_Posting(1, 109, debit=60), _Posting(1, 9, credit=60)]
 _CASES = [
     _Case(
         "an impairment of receivables through other expenses",
-        550,
-        adjustments=[_Posting(1, 109, debit=50), _Posting(1, 9, credit=50)],
+        840,
+        adjustments=_IMPAIRMENT,
+        summary={"Прочие расходы": -60, "Торговая и прочая дебиторская задолженность": 360},
     ),
     _Case(
         "revenue recognised from an advance received",
-        620,
-        adjustments=[_Posting(1, 29, debit=20), _Posting(1, 101, credit=20)],
+        945,
+        adjustments=[_Posting(1, 29, debit=45), _Posting(1, 101, credit=45)],
+        summary={"Выручка": 2445, "Прочие краткосрочные обязательства": 35},
     ),
     _Case(
         "advances moved out of receivables",
-        600,
-        reclassifications=[_Posting(1, 10, debit=30), _Posting(1, 9, credit=30)],
+        900,
+        reclassifications=[_Posting(1, 10, debit=35), _Posting(1, 9, credit=35)],
+        summary={
+            "Прочие краткосрочные активы": 35,
+            "Торговая и прочая дебиторская задолженность": 385,
+        },
     ),
     _Case(
-        "two entries, one touching profit or loss",
-        560,
-        adjustments=[
-            _Posting(1, 109, debit=50),
-            _Posting(1, 9, credit=50),
-            _Posting(2, 1, debit=10),
-            _Posting(2, 102, credit=10),
-        ],
+        "two entries, one of them reversing cost of sales",
+        865,
+        adjustments=[*_IMPAIRMENT, _Posting(2, 1, debit=25), _Posting(2, 102, credit=25)],
+        summary={"Себестоимость продаж": -1475, "Прибыль (убыток) за период": 465},
+    ),
+    _Case(
+        "a revaluation of property, plant and equipment through other comprehensive income",
+        900,
+        adjustments=[_Posting(1, 1, debit=120), _Posting(1, 201, credit=120)],
+        reserves=170,
+        summary={"Прирост (уменьшение) от переоценки основных средств": 120, "Резервы": 170},
     ),
     _Case(
         "an entry whose debit exceeds its credit",
-        550,
-        adjustments=[_Posting(1, 109, debit=50), _Posting(1, 9, credit=40)],
+        840,
+        adjustments=[_Posting(1, 109, debit=60), _Posting(1, 9, credit=50)],
+        result=_UNBALANCED,
+    ),
+    _Case(
+        "a debit and its credit under different entry numbers",
+        840,
+        adjustments=[_Posting(1, 109, debit=60), _Posting(2, 9, credit=60)],
+        result=_UNBALANCED,
+    ),
+    _Case(
+        "a balanced entry on line numbers the transformation sheet lacks",
+        900,
+        adjustments=[_Posting(1, 999, debit=70), _Posting(1, 998, credit=70)],
         result=_UNBALANCED,
     ),
 ]
@@ -183,15 +213,22 @@ def _run_case(book, case: _Case) -> list[str]:
                     journal.getCellByPosition(column, start + offset).setValue(value)
     book.calculateAll()
     faults = []
-    for sheet in (transformation, journal):
+    summary = book.Sheets.getByName("Свод МСФО")
+    for sheet in (transformation, journal, summary):
         rows = used_area(sheet).getDataArray()
-        r, c = _find(rows, lambda v: isinstance(v, str) and v.startswith("Результат проверки"))
+        r, c = _find(rows, lambda v: isinstance(v, str) and v.startswith(_RESULT))
         shown = next(v for v in rows[r][c + 1 :] if v != "")
         if shown != case.result:
             faults.append(f"{sheet.Name} shows {shown!r}")
-    retained = transformation.getCellByPosition(ifrs, line_row[_RETAINED_EARNINGS]).getValue()
-    if retained != case.retained_earnings:
-        faults.append(f"retained earnings {retained:g}, not {case.retained_earnings:g}")
+    equity = ((_RETAINED_EARNINGS, case.retained_earnings), (_RESERVES, case.reserves))
+    for line, expected in equity:
+        amount = transformation.getCellByPosition(ifrs, line_row[line]).getValue()
+        if amount != expected:
+            faults.append(f"line {line} is {amount:g}, not {expected:g}")
+    carried = {row[0]: row[1] for row in used_area(summary).getDataArray() if len(row) > 1}
+    for line, expected in case.summary.items():
+        if (amount := carried.get(line)) != expected:
+            faults.append(f"{summary.Name} carries {line!r} as {amount!r}, not {expected:g}")
     return faults
 
 
