@@ -3,8 +3,6 @@
 #include "documents/catalog.h"
 #include "documents/delivery.h"
 
-#include <algorithm>
-
 namespace forms {
 namespace {
 
@@ -21,13 +19,6 @@ Handlers Form1Handlers(std::function<platform::OwnerWindow()> owner)
     for (const TDocumentEntry& entry : DocumentCatalog::All())
         handlers.emplace(HandlerOf(entry), [&entry, owner] { DeliverDocument(entry, owner()); });
     return handlers;
-}
-
-bool IsForm1Handler(std::string_view name)
-{
-    return std::ranges::any_of(DocumentCatalog::All(), [&](const TDocumentEntry& entry) {
-        return HandlerOf(entry) == name;
-    });
 }
 
 } // namespace forms

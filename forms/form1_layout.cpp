@@ -1,6 +1,5 @@
 #include "forms/form1_layout.h"
 
-#include "forms/form1_handlers.h"
 #include "forms/form_description.h"
 
 #include <algorithm>
@@ -97,12 +96,12 @@ PictureLayout ReadPicture(const Component& image)
     return {image.Name(), BoundsOf(image), ReferenceOf(image, "Picture")};
 }
 
-ButtonLayout ReadButton(const Component& button, const Font& pageFont)
+ButtonLayout ReadButton(const Component& button, const Font& pageFont, const Handlers& handlers)
 {
     CheckProperties(button, {"Caption", "Left", "Top", "Width", "Height", "Font.Name",
                              "Font.Height", "Font.Style", "TabOrder", "OnClick"});
     const std::string& handler = button.SymbolName("OnClick");
-    if (!IsForm1Handler(handler))
+    if (!handlers.contains(handler))
         button.Reject("OnClick", button.Name() + ": " + std::string(kForm1ClassName) +
                                      " has no handler " + handler);
     return {button.Name(), button.Text("Caption"), BoundsOf(button), FontOf(button, pageFont),
@@ -111,7 +110,7 @@ ButtonLayout ReadButton(const Component& button, const Font& pageFont)
 
 // The buttons in their tab order, which no two of them share.
 std::vector<ButtonLayout> ReadButtons(const std::vector<const Component*>& buttons,
-                                      const Font& pageFont)
+                                      const Font& pageFont, const Handlers& handlers)
 {
     std::map<int, const Component*> byTabOrder;
     for (const Component* button : buttons) {
@@ -123,11 +122,11 @@ std::vector<ButtonLayout> ReadButtons(const std::vector<const Component*>& butto
     }
     std::vector<ButtonLayout> ordered;
     for (const auto& [tabOrder, button] : byTabOrder)
-        ordered.push_back(ReadButton(*button, pageFont));
+        ordered.push_back(ReadButton(*button, pageFont, handlers));
     return ordered;
 }
 
-PageLayout ReadPage(const Component& sheet, const Font& pageControlFont)
+PageLayout ReadPage(const Component& sheet, const Font& pageControlFont, const Handlers& handlers)
 {
     CheckClass(sheet, "TTabSheet", "a page control holds TTabSheets only");
     CheckProperties(sheet, {"Caption", "Font.Name", "Font.Height", "Font.Style"});
@@ -145,12 +144,13 @@ PageLayout ReadPage(const Component& sheet, const Font& pageControlFont)
     if (image == nullptr)
         Missing(sheet, "TImage");
     page.picture = ReadPicture(*image);
-    page.buttons = ReadButtons(buttons, page.font);
+    page.buttons = ReadButtons(buttons, page.font, handlers);
     return page;
 }
 
 // Being the form's only control, the page control has nothing to order its TabOrder by.
-PageControlLayout ReadPageControl(const Component& pageControl, const Font& formFont)
+PageControlLayout ReadPageControl(const Component& pageControl, const Font& formFont,
+                                  const Handlers& handlers)
 {
     CheckClass(pageControl, "TPageControl", "a form holds a TPageControl only");
     CheckProperties(pageControl, {"Left", "Top", "Width", "Height", "ActivePage", "Font.Name",
@@ -160,7 +160,7 @@ PageControlLayout ReadPageControl(const Component& pageControl, const Font& form
     PageControlLayout layout{
         pageControl.Name(), BoundsOf(pageControl), FontOf(pageControl, formFont), {}, 0};
     for (const Component& sheet : pageControl.Children())
-        layout.pages.push_back(ReadPage(sheet, layout.font));
+        layout.pages.push_back(ReadPage(sheet, layout.font, handlers));
     const std::string& active = pageControl.SymbolName("ActivePage");
     const auto found = std::ranges::find(layout.pages, active, &PageLayout::name);
     if (found == layout.pages.end())
@@ -170,7 +170,7 @@ PageControlLayout ReadPageControl(const Component& pageControl, const Font& form
     return layout;
 }
 
-FormLayout ReadForm(const Component& form)
+FormLayout ReadForm(const Component& form, const Handlers& handlers)
 {
     if (form.ClassName() != kForm1ClassName)
         form.Reject("describes a " + form.ClassName() + ", not a " + std::string(kForm1ClassName));
@@ -194,15 +194,15 @@ FormLayout ReadForm(const Component& form)
                       FontOf(form, Font{}),
                       ReferenceOf(form, "Icon"),
                       {}};
-    layout.pageControl = ReadPageControl(form.Children().front(), layout.font);
+    layout.pageControl = ReadPageControl(form.Children().front(), layout.font, handlers);
     return layout;
 }
 
 } // namespace
 
-FormLayout ReadForm1Layout(std::string_view description)
+FormLayout ReadForm1Layout(std::string_view description, const Handlers& handlers)
 {
-    return ReadForm(ParseFormDescription(description));
+    return ReadForm(ParseFormDescription(description), handlers);
 }
 
 } // namespace forms

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "forms/dispatch.h"
 #include "forms/stated_font.h"
 
 #include <cstddef>
@@ -92,7 +93,7 @@ inline constexpr std::string_view kForm1ResourceName = "TFORM1";
 // Reads TForm1's description. Throws FormDescriptionError, naming the line of the
 // property at fault, or of the component that lacks one or is out of its place, for
 // text that does not parse, a property the component does not have, a value the
-// window is not drawn with, and an OnClick that names no handler of TForm1.
-FormLayout ReadForm1Layout(std::string_view description);
+// window is not drawn with, and an OnClick that names none of `handlers`.
+FormLayout ReadForm1Layout(std::string_view description, const Handlers& handlers);
 
 } // namespace forms

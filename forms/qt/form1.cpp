@@ -10,9 +10,11 @@ TForm1* Form1 = nullptr;
 TForm1::TForm1(forms::Dispatch dispatch)
 {
     const QByteArray description = FormDescription(forms::kForm1ResourceName);
+    const forms::Handlers handlers =
+        forms::Form1Handlers([this] { return reinterpret_cast<platform::OwnerWindow>(winId()); });
     BuildForm(
-        *this, forms::ReadForm1Layout(std::string_view(description.data(), description.size())),
-        forms::Form1Handlers([this] { return reinterpret_cast<platform::OwnerWindow>(winId()); }),
-        dispatch);
+        *this,
+        forms::ReadForm1Layout(std::string_view(description.data(), description.size()), handlers),
+        handlers, dispatch);
     EnsureDocumentFolder();
 }

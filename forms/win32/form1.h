@@ -9,6 +9,9 @@
 class TForm1 : public TForm {
 public:
     explicit TForm1(forms::Dispatch dispatch);
+
+private:
+    TForm1(const forms::Handlers& handlers, forms::Dispatch dispatch);
 };
 
 // The one instance, created by the application at start-up.

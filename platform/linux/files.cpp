@@ -1,8 +1,8 @@
 #include "platform/files.h"
 
+#include "platform/detail/temporary_name.h"
 #include "platform/linux/office_lock.h"
 #include "platform/linux/unique_fd.h"
-#include "platform/temporary_name.h"
 
 #include <algorithm>
 #include <array>

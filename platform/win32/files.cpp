@@ -1,6 +1,6 @@
 #include "platform/files.h"
 
-#include "platform/temporary_name.h"
+#include "platform/detail/temporary_name.h"
 #include "platform/win32/wide_text.h"
 
 #include <windows.h>

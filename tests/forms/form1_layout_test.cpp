@@ -1,6 +1,4 @@
-#include "documents/catalog.h"
 #include "documents/errors.h"
-#include "forms/form1_handlers.h"
 #include "forms/form1_layout.h"
 #include "tests/support/main_window_buttons.h"
 
@@ -23,12 +21,30 @@ std::string ReadText(const char* path)
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
+// The handlers a window of the table's buttons has, doing nothing.
+forms::Handlers HandlersOf(std::initializer_list<std::string> buttons)
+{
+    forms::Handlers handlers;
+    for (const std::string& button : buttons)
+        handlers.emplace(button + "Click", [] {});
+    return handlers;
+}
+
+forms::Handlers MainWindowHandlers()
+{
+    forms::Handlers handlers;
+    for (const MainWindowButton& row : kMainWindowButtons)
+        handlers.emplace(std::string(row.name) + "Click", [] {});
+    return handlers;
+}
+
 const forms::Font kRegular{"MS Sans Serif", 11, {}};
 const forms::Font kBold{"MS Sans Serif", 11, {.bold = true}};
 
 TEST(Form1Layout, IsTheMainWindowAsItIsLaidOut)
 {
-    const FormLayout form = ReadForm1Layout(ReadText(TAMBLOR_FORM1_DESCRIPTION));
+    const FormLayout form =
+        ReadForm1Layout(ReadText(TAMBLOR_FORM1_DESCRIPTION), MainWindowHandlers());
     EXPECT_EQ(form.name, "Form1");
     EXPECT_EQ(form.caption, "Tamblor");
     EXPECT_EQ(std::pair(form.left, form.top), std::pair(156, 287));
@@ -91,20 +107,6 @@ TEST(Form1Layout, IsTheMainWindowAsItIsLaidOut)
         EXPECT_EQ(taken[page], buttonsOfPage[page].size()) << "buttons beyond the table";
 }
 
-// The handlers that the buttons name are the catalogue's, one for each of its buttons.
-TEST(Form1Layout, EachCatalogueButtonHasItsHandler)
-{
-    const forms::Handlers handlers = forms::Form1Handlers([] { return nullptr; });
-    EXPECT_EQ(handlers.size(), DocumentCatalog::All().size());
-    for (const TDocumentEntry& entry : DocumentCatalog::All()) {
-        const std::string handler = std::string(entry.button) + "Click";
-        EXPECT_TRUE(handlers.contains(handler)) << handler;
-        EXPECT_TRUE(forms::IsForm1Handler(handler)) << handler;
-    }
-    for (const char* notOne : {"Button10Click", "Button1", "Click", "Button1Click "})
-        EXPECT_FALSE(forms::IsForm1Handler(notOne)) << notOne;
-}
-
 // A small form with each kind of component, whose faults are made by replacing text.
 constexpr const char* kSmallForm = R"(TForm1 Form1 {
     Caption = "T"
@@ -153,7 +155,7 @@ std::string Replaced(std::string text, const std::string& what, const std::strin
 
 TEST(Form1Layout, ResolvesFontsOrdersButtonsAndKeepsTheLinesOfResources)
 {
-    const FormLayout form = ReadForm1Layout(kSmallForm);
+    const FormLayout form = ReadForm1Layout(kSmallForm, HandlersOf({"Button28", "Button29"}));
     const forms::PageLayout& first = form.pageControl.pages[0];
     ASSERT_EQ(first.buttons.size(), 2u);
     EXPECT_EQ(first.buttons[0].name, "Button29") << "TabOrder 0 comes first";
@@ -213,7 +215,7 @@ TEST(Form1Layout, EachFaultIsOurErrorAtTheLineOfWhatIsWrong)
     for (const auto& [what, with, message] : cases) {
         SCOPED_TRACE(message);
         try {
-            ReadForm1Layout(Replaced(kSmallForm, what, with));
+            ReadForm1Layout(Replaced(kSmallForm, what, with), HandlersOf({"Button28", "Button29"}));
             ADD_FAILURE() << "no error";
         } catch (const Exception& error) {
             EXPECT_EQ(error.Message(), std::string("Form description, ") + message);
