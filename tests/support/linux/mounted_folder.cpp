@@ -26,9 +26,13 @@ std::string Output(const std::string& command)
     return output;
 }
 
+// Appended rather than concatenated: GCC 12 at -O3 warns of an overlap (-Wrestrict)
+// in "'" + text + "'".
 std::string Quoted(const fs::path& path)
 {
-    return "'" + path.string() + "'";
+    std::string quoted(1, '\'');
+    quoted.append(path.string()).push_back('\'');
+    return quoted;
 }
 
 } // namespace
