@@ -5,8 +5,9 @@ set(debian_dir ${PROJECT_SOURCE_DIR}/resources/debian)
 set(package_doc_dir ${CMAKE_INSTALL_DATADIR}/doc/tamblor)
 
 # gzip -n leaves out the name and the time of the file it packs.
+find_program(GZIP gzip REQUIRED)
 function(tamblor_gzip source output)
-    execute_process(COMMAND gzip -9n --stdout ${source} OUTPUT_FILE ${output}
+    execute_process(COMMAND ${GZIP} -9n --stdout ${source} OUTPUT_FILE ${output}
         COMMAND_ERROR_IS_FATAL ANY)
     set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${source})
 endfunction()
