@@ -29,12 +29,12 @@ bool KeepAsEarlierCopy(platform::SetAsideFile& file, const TDocumentEntry& entry
 }
 
 // A file set aside goes only when it provably holds nothing but the document, or the
-// part of it that a new copy cut short holds; anything else is the user's, also what a
-// save that came during a delivery put there, and is kept under a name the user sees.
-// False when it could not be kept.
+// part of it that a new copy cut short holds, or stands in sight under another name as
+// well; anything else is the user's, also what a save that came during a delivery put
+// there, and is kept under a name the user sees. False when it could not be kept.
 bool Settle(platform::SetAsideFile& file, const TDocumentEntry& entry, Document document)
 {
-    if (file.HoldsOnlyPartOf(document)) {
+    if (file.HoldsOnlyPartOf(document) || file.AlsoStandsInSight()) {
         file.Drop();
         return true;
     }

@@ -31,6 +31,9 @@ public:
     // them, or the first part that a new copy cut short would hold. False also when it
     // cannot be read through.
     [[nodiscard]] bool HoldsOnlyPartOf(std::span<const std::byte> document) const;
+    // Whether the same file also stands under a name in sight in the folder, as a hidden
+    // second name that a rename by hard link was cut short before it removed leaves it.
+    [[nodiscard]] bool AlsoStandsInSight() const;
     // Its last modification, in local time; empty when it cannot be read.
     [[nodiscard]] std::optional<std::tm> ModificationTime() const;
 

@@ -99,6 +99,19 @@ int ExchangeNames(int folder, const std::string& first, const std::string& secon
     return ErrorOf(::renameat2(folder, first.c_str(), folder, second.c_str(), RENAME_EXCHANGE));
 }
 
+// A listing of its own, on a second descriptor of the folder, which it then owns. The
+// two share one position in the folder, which an earlier listing left at its end.
+UniqueDir ListFolder(int folder)
+{
+    UniqueFd listed(::fcntl(folder, F_DUPFD_CLOEXEC, 0));
+    UniqueDir entries(listed ? ::fdopendir(listed.get()) : nullptr);
+    if (entries) {
+        (void)listed.release();
+        ::rewinddir(entries.get());
+    }
+    return entries;
+}
+
 struct Identity {
     dev_t device = 0;
     ino_t inode = 0;
@@ -155,6 +168,25 @@ bool SetAsideFile::HoldsOnlyPartOf(std::span<const std::byte> document) const
     }
     // Nothing was added behind what was read.
     return ::fstat(file, &status) == 0 && std::size_t(status.st_size) == size;
+}
+
+bool SetAsideFile::AlsoStandsInSight() const
+{
+    struct stat status {};
+    // Not told by the link count, which FUSE file systems may report stale.
+    if (::fstat(impl_->file.get(), &status) != 0)
+        return false;
+    const UniqueDir entries = ListFolder(impl_->folder->get());
+    if (!entries)
+        return false;
+    while (const dirent* entry = ::readdir(entries.get())) {
+        struct stat other {};
+        if (entry->d_name[0] != '.' &&
+            ::fstatat(impl_->folder->get(), entry->d_name, &other, AT_SYMLINK_NOFOLLOW) == 0 &&
+            IdentityOf(other) == IdentityOf(status))
+            return true;
+    }
+    return false;
 }
 
 std::optional<std::tm> SetAsideFile::ModificationTime() const
@@ -267,11 +299,9 @@ std::vector<SetAsideFile> FileReplacement::Leftovers() const
     std::vector<SetAsideFile> leftovers;
     if (!impl_->folder)
         return leftovers;
-    UniqueFd listed(::fcntl(impl_->Folder(), F_DUPFD_CLOEXEC, 0));
-    const UniqueDir entries(listed ? ::fdopendir(listed.get()) : nullptr);
+    const UniqueDir entries = ListFolder(impl_->Folder());
     if (!entries)
         return leftovers;
-    (void)listed.release(); // the listing owns it now
     while (const dirent* entry = ::readdir(entries.get()))
         if (temporary::IsLeftOver(entry->d_name, impl_->name))
             if (auto leftover = OpenSetAside(impl_->folder, entry->d_name))

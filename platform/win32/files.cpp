@@ -127,6 +127,12 @@ bool SetAsideFile::HoldsOnlyPartOf(std::span<const std::byte> document) const
     return true;
 }
 
+// A delivery here never gives a file a second name.
+bool SetAsideFile::AlsoStandsInSight() const
+{
+    return false;
+}
+
 std::optional<std::tm> SetAsideFile::ModificationTime() const
 {
     FILETIME written{};

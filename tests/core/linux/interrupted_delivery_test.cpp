@@ -149,18 +149,18 @@ protected:
                                       ":when=" + std::to_string(call.occurrence)}));
     }
 
-    // The user's edit stands in sight, the document's name holds a whole copy, nothing
-    // is torn and nothing hidden is left.
+    // The user's edit stands in sight, once, the document's name holds a whole copy,
+    // nothing is torn and nothing hidden is left.
     void ExpectNothingLost(const std::string& at, bool documentDelivered)
     {
-        bool editInSight = false;
+        int editsInSight = 0;
         for (const std::string& name : home.FolderContents()) {
             const std::string text = ReadText(home.Folder() / Utf8Path(name));
             EXPECT_FALSE(name.starts_with('.')) << at << ": " << name << " left";
             EXPECT_TRUE(text == edit || text == carried) << at << ": " << name << " is torn";
-            editInSight = editInSight || (text == edit && !name.starts_with('.'));
+            editsInSight += text == edit && !name.starts_with('.');
         }
-        EXPECT_TRUE(editInSight) << at << ": the edit is gone";
+        EXPECT_EQ(editsInSight, 1) << at << ": the edit is gone, or kept twice";
         const std::string atName = fs::exists(PathOf(order)) ? ReadText(PathOf(order)) : "";
         EXPECT_TRUE(atName == carried || (!documentDelivered && atName == edit)) << at;
     }
