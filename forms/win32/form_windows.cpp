@@ -89,15 +89,15 @@ void TForm::Build(std::wstring_view className, const forms::FormLayout& layout)
     const RECT frame = PlacedFrame(layout, style);
     frameSize_ = {frame.right - frame.left, frame.bottom - frame.top};
     nextControlId_ = kFirstControlId;
-    handle_ = CreateWindowExW(0, windowClass.c_str(), Widen(layout.caption).c_str(), style,
-                              frame.left, frame.top, frameSize_.cx, frameSize_.cy, nullptr, nullptr,
-                              Instance(), this);
-    if (handle_ == nullptr)
+    window_.reset(CreateWindowExW(0, windowClass.c_str(), Widen(layout.caption).c_str(), style,
+                                  frame.left, frame.top, frameSize_.cx, frameSize_.cy, nullptr,
+                                  nullptr, Instance(), this));
+    if (!window_)
         CannotCreate(layout.name);
     const std::wstring icon = Widen(layout.icon.name);
     for (const auto& [size, metric] : {std::pair{ICON_BIG, SM_CXICON}, {ICON_SMALL, SM_CXSMICON}})
         SendMessageW(
-            handle_, WM_SETICON, size,
+            Handle(), WM_SETICON, size,
             LPARAM(LoadImageW(Instance(), icon.c_str(), IMAGE_ICON, GetSystemMetrics(metric),
                               GetSystemMetrics(metric), LR_SHARED)));
 
@@ -126,7 +126,7 @@ RECT TForm::PlacedFrame(const forms::FormLayout& layout, DWORD style) const
 void TForm::BuildPageControl(const forms::PageControlLayout& layout)
 {
     pageControl_ =
-        CreateChild(WC_TABCONTROLW, L"", WS_TABSTOP, handle_, layout.name, layout.bounds);
+        CreateChild(WC_TABCONTROLW, L"", WS_TABSTOP, Handle(), layout.name, layout.bounds);
     SendMessageW(pageControl_, WM_SETFONT, WPARAM(Realise(layout.font)), FALSE);
     for (const forms::PageLayout& page : layout.pages) {
         std::wstring caption = Widen(page.caption);
@@ -140,12 +140,14 @@ void TForm::BuildPageControl(const forms::PageControlLayout& layout)
     RECT display;
     GetClientRect(pageControl_, &display);
     TabCtrl_AdjustRect(pageControl_, FALSE, &display);
-    MapWindowPoints(pageControl_, handle_, reinterpret_cast<POINT*>(&display), 2);
+    MapWindowPoints(pageControl_, Handle(), reinterpret_cast<POINT*>(&display), 2);
     for (std::size_t index = 0; index < pages_.size(); ++index) {
         pages_[index] = CreateWindowExW(WS_EX_CONTROLPARENT, kPageClass, L"",
                                         WS_CHILD | WS_CLIPSIBLINGS, display.left, display.top,
                                         display.right - display.left, display.bottom - display.top,
-                                        handle_, NextControlId(), Instance(), this);
+                                        Handle(), NextControlId(), Instance(), nullptr);
+        if (pages_[index] == nullptr)
+            CannotCreate(layout.pages[index].name);
         Picture(layout.pages[index].picture); // a picture that cannot be shown fails here
         unbuiltPages_.emplace(pages_[index], layout.pages[index]);
     }
@@ -175,7 +177,7 @@ void TForm::BuildPage(HWND page, const forms::PageLayout& layout)
 HBITMAP TForm::Picture(const forms::PictureLayout& layout)
 {
     const int width = Scale(layout.bounds.width), height = Scale(layout.bounds.height);
-    GdiObject& picture = pictures_[{layout.picture.name, width, height}];
+    win32::GdiObject& picture = pictures_[{layout.picture.name, width, height}];
     if (picture == nullptr) {
         picture.reset(StretchedBitmap(Resource(layout.picture), width, height));
         if (picture == nullptr)
@@ -233,7 +235,7 @@ HFONT TForm::Realise(const forms::Font& font)
         // system the same MS Sans Serif as the default set.
         description.lfCharSet = RUSSIAN_CHARSET;
         Widen(font.name).copy(description.lfFaceName, LF_FACESIZE - 1);
-        found = fonts_.emplace(font, GdiObject(CreateFontIndirectW(&description))).first;
+        found = fonts_.emplace(font, win32::GdiObject(CreateFontIndirectW(&description))).first;
     }
     return static_cast<HFONT>(found->second.get());
 }

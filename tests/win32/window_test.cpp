@@ -530,4 +530,44 @@ TEST_F(Program, TabWalksThePageInItsOrderAndCtrlTabTurnsThePages)
     EXPECT_NE(VisibleButton("Приказ"), nullptr);
 }
 
+// The program as a damaged copy would carry it, its cover replaced by bytes that are no
+// picture: the start fails with the error box alone, no window of the form stays behind
+// it to be sent the box's messages, and the program ends with 0 once it is closed.
+TEST(ProgramWithAnUnreadableCover, ShowsTheErrorWithNoWindowLeftAndEnds)
+{
+    const fs::path damaged = fs::temp_directory_path() / L"Tamblor with no cover.exe";
+    fs::copy_file(Utf8Path(TAMBLOR_EXECUTABLE), damaged, fs::copy_options::overwrite_existing);
+    const HANDLE update = BeginUpdateResourceW(damaged.c_str(), FALSE);
+    ASSERT_NE(update, nullptr);
+    char noPicture[] = "no picture";
+    ASSERT_TRUE(UpdateResourceW(update, RT_RCDATA, L"COVER",
+                                MAKELANGID(LANG_NEUTRAL, SUBLANG_NEUTRAL), noPicture,
+                                sizeof noPicture));
+    ASSERT_TRUE(EndUpdateResourceW(update, FALSE));
+
+    const wintest::ChildProcess program(damaged, L"", false);
+    const auto ours = [&](HWND window) {
+        DWORD process = 0;
+        GetWindowThreadProcessId(window, &process);
+        return process == program.Id();
+    };
+    HWND box = nullptr;
+    ASSERT_TRUE(Eventually([&] {
+        box = FindTopLevel([&](HWND window) {
+            return ours(window) && ClassOf(window) == L"#32770" && IsWindowVisible(window);
+        });
+        return box != nullptr;
+    }));
+    std::array<wchar_t, 256> message{};
+    GetDlgItemTextW(box, 0xFFFF, message.data(), int(message.size()));
+    EXPECT_EQ(platform::Narrow(message.data()),
+              "Form description, line 44: the picture COVER cannot be read");
+    EXPECT_EQ(
+        FindTopLevel([&](HWND window) { return ours(window) && ClassOf(window) == L"TForm1"; }),
+        nullptr);
+    PostMessageW(GetDlgItem(box, IDOK), BM_CLICK, 0, 0);
+    EXPECT_EQ(program.ExitCode(), 0u);
+    fs::remove(damaged);
+}
+
 } // namespace
