@@ -152,9 +152,9 @@ void TForm::ShowPage(int index)
 {
     const HWND focus = GetFocus();
     for (std::size_t page = 0; page < pages_.size(); ++page)
-        if (int(page) != index)
+        if (int(page) != index && pages_[page] != nullptr)
             ShowWindow(pages_[page], SW_HIDE);
-    BuildPageOnce(pages_[std::size_t(index)]);
+    BuildPageOnce(std::size_t(index));
     ShowWindow(pages_[std::size_t(index)], SW_SHOW);
     if (focus != nullptr && focus != pageControl_ && IsChild(Handle(), focus) &&
         !IsWindowVisible(focus))

@@ -54,7 +54,7 @@ private:
 
     void Build(std::wstring_view className, const forms::FormLayout& layout);
     void BuildPageControl(const forms::PageControlLayout& layout);
-    void BuildPageOnce(HWND page);
+    void BuildPageOnce(std::size_t index);
     void BuildPage(HWND page, const forms::PageLayout& layout);
     HBITMAP Picture(const forms::PictureLayout& layout);
     void CreatePicture(HWND page, const forms::PictureLayout& layout);
@@ -64,14 +64,16 @@ private:
     HWND CreateChild(const wchar_t* windowClass, const std::wstring& text, DWORD style, HWND parent,
                      const std::string& name, const forms::Bounds& bounds);
     HFONT Realise(const forms::Font& font);
+    int CharacterHeight(const forms::Font& font) const;
     int Scale(int pixels) const;
 
     forms::Handlers handlers_;
     forms::Dispatch dispatch_;
     int dpi_ = 96;
     HWND pageControl_ = nullptr;
-    std::vector<HWND> pages_;
-    std::map<HWND, forms::PageLayout> unbuiltPages_;
+    std::vector<HWND> pages_; // null until the page first shows
+    std::map<std::size_t, forms::PageLayout> unbuiltPages_;
+    RECT pageArea_{}; // the page control's display area, where each page lies
     std::map<HWND, const forms::Handler*> buttons_;
     HWND focus_ = nullptr;
     SIZE frameSize_{};

@@ -62,6 +62,12 @@ std::span<const std::byte> Resource(const forms::ResourceReference& reference)
     throw Exception(name + ": the window cannot be created");
 }
 
+[[noreturn]] void CannotRead(const forms::PictureLayout& layout)
+{
+    throw forms::FormDescriptionError(layout.picture.line,
+                                      "the picture " + layout.picture.name + " cannot be read");
+}
+
 } // namespace
 
 std::string_view FormDescription(std::string_view resourceName)
@@ -137,32 +143,38 @@ void TForm::BuildPageControl(const forms::PageControlLayout& layout)
         pages_.push_back(nullptr);
     }
 
-    RECT display;
-    GetClientRect(pageControl_, &display);
-    TabCtrl_AdjustRect(pageControl_, FALSE, &display);
-    MapWindowPoints(pageControl_, Handle(), reinterpret_cast<POINT*>(&display), 2);
+    GetClientRect(pageControl_, &pageArea_);
+    TabCtrl_AdjustRect(pageControl_, FALSE, &pageArea_);
+    MapWindowPoints(pageControl_, Handle(), reinterpret_cast<POINT*>(&pageArea_), 2);
+    // Every picture is read before the window shows, and a picture that cannot be read
+    // fails here; a page and its controls are made when it first shows, so that the
+    // window paints sooner for the windows and pictures it does not make before then.
     for (std::size_t index = 0; index < pages_.size(); ++index) {
-        pages_[index] = CreateWindowExW(WS_EX_CONTROLPARENT, kPageClass, L"",
-                                        WS_CHILD | WS_CLIPSIBLINGS, display.left, display.top,
-                                        display.right - display.left, display.bottom - display.top,
-                                        Handle(), NextControlId(), Instance(), nullptr);
-        if (pages_[index] == nullptr)
-            CannotCreate(layout.pages[index].name);
-        Picture(layout.pages[index].picture); // a picture that cannot be shown fails here
-        unbuiltPages_.emplace(pages_[index], layout.pages[index]);
+        const forms::PictureLayout& picture = layout.pages[index].picture;
+        if (!IsWhole24BitPicture(Resource(picture.picture)))
+            CannotRead(picture);
+        unbuiltPages_.emplace(index, layout.pages[index]);
     }
-    SetWindowPos(pageControl_, HWND_BOTTOM, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
     TabCtrl_SetCurSel(pageControl_, int(layout.activePage));
     ShowPage(int(layout.activePage));
     focus_ = pageControl_;
 }
 
-// A page's controls are made when it first shows: the window paints sooner for the
-// windows it does not make before then.
-void TForm::BuildPageOnce(HWND page)
+void TForm::BuildPageOnce(std::size_t index)
 {
-    if (auto unbuilt = unbuiltPages_.extract(page))
-        BuildPage(page, unbuilt.mapped());
+    auto unbuilt = unbuiltPages_.extract(index);
+    if (!unbuilt)
+        return;
+    const RECT& area = pageArea_;
+    const HWND page =
+        CreateWindowExW(WS_EX_CONTROLPARENT, kPageClass, L"", WS_CHILD | WS_CLIPSIBLINGS, area.left,
+                        area.top, area.right - area.left, area.bottom - area.top, Handle(),
+                        NextControlId(), Instance(), nullptr);
+    if (page == nullptr)
+        CannotCreate(unbuilt.mapped().name);
+    pages_[index] = page;
+    SetWindowPos(pageControl_, HWND_BOTTOM, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+    BuildPage(page, unbuilt.mapped());
 }
 
 // Buttons are made in their tab order, which the dialog manager takes from the order
@@ -181,8 +193,7 @@ HBITMAP TForm::Picture(const forms::PictureLayout& layout)
     if (picture == nullptr) {
         picture.reset(StretchedBitmap(Resource(layout.picture), width, height));
         if (picture == nullptr)
-            throw forms::FormDescriptionError(
-                layout.picture.line, "the picture " + layout.picture.name + " cannot be read");
+            CannotRead(layout);
     }
     return static_cast<HBITMAP>(picture.get());
 }
@@ -190,7 +201,9 @@ HBITMAP TForm::Picture(const forms::PictureLayout& layout)
 // The boxes that show the same picture at one size share its bitmap.
 void TForm::CreatePicture(HWND page, const forms::PictureLayout& layout)
 {
-    const HWND box = CreateChild(L"STATIC", L"", SS_BITMAP, page, layout.name, layout.bounds);
+    // Its text is what a screen reader names it by.
+    const HWND box =
+        CreateChild(L"STATIC", Widen(layout.title), SS_BITMAP, page, layout.name, layout.bounds);
     SendMessageW(box, STM_SETIMAGE, IMAGE_BITMAP, LPARAM(Picture(layout)));
 }
 
@@ -225,7 +238,7 @@ HFONT TForm::Realise(const forms::Font& font)
     auto found = fonts_.find(font);
     if (found == fonts_.end()) {
         LOGFONTW description{};
-        description.lfHeight = -LONG(Scale(font.pixelHeight)); // a character height
+        description.lfHeight = -LONG(CharacterHeight(font)); // a character height
         description.lfWeight = font.style.bold ? FW_BOLD : FW_NORMAL;
         description.lfItalic = font.style.italic;
         description.lfUnderline = font.style.underline;
@@ -238,6 +251,15 @@ HFONT TForm::Realise(const forms::Font& font)
         found = fonts_.emplace(font, win32::GdiObject(CreateFontIndirectW(&description))).first;
     }
     return static_cast<HFONT>(found->second.get());
+}
+
+// A font's size is whole points, as its designer chose it: the description's 11 pixels
+// at 96 pixels per inch are 8 points. At another setting it is that many points, as the
+// system scales a dialog's font; its pixels scaled instead round 13.75 up to 14 at 120
+// pixels per inch, and the longest caption then fills its button to both edges.
+int TForm::CharacterHeight(const forms::Font& font) const
+{
+    return MulDiv(MulDiv(font.pixelHeight, 72, 96), dpi_, 72);
 }
 
 // The description is laid out at 96 pixels per inch.

@@ -35,6 +35,11 @@ std::optional<BITMAPINFOHEADER> Whole24BitHeader(std::span<const std::byte> pict
 
 } // namespace
 
+bool IsWhole24BitPicture(std::span<const std::byte> picture)
+{
+    return Whole24BitHeader(picture).has_value();
+}
+
 HBITMAP StretchedBitmap(std::span<const std::byte> picture, int width, int height)
 {
     const std::optional<BITMAPINFOHEADER> header = Whole24BitHeader(picture);

@@ -92,7 +92,7 @@ protected:
         fs::remove_all(kFolder);
         wintest::ForgetLaunches();
         program_ = std::make_unique<wintest::ChildProcess>(
-            fs::absolute(Utf8Path(TAMBLOR_EXECUTABLE)), L"", false, placement);
+            fs::absolute(Utf8Path(TAMBLOR_EXECUTABLE)), L"", wintest::Streams::None, placement);
         WaitForInputIdle(program_->Process(), 60'000);
         ASSERT_TRUE(Eventually([&] {
             window_ = FindTopLevel(
@@ -342,7 +342,8 @@ TEST_F(Program, TheFocusedButtonKeepsTheFocusWhenTheWindowComesBack)
     ActivateForKeys();
     const auto minimiseAndRestore = [&] { MinimiseAndRestore(); };
     const auto anotherProgramInFront = [&] {
-        wintest::ChildProcess other(L"c:\\windows\\system32\\notepad.exe", L"", false);
+        wintest::ChildProcess other(L"c:\\windows\\system32\\notepad.exe", L"",
+                                    wintest::Streams::None);
         HWND otherWindow = nullptr;
         ASSERT_TRUE(Eventually([&] {
             otherWindow = FindTopLevel([&](HWND window) {
@@ -545,7 +546,7 @@ TEST(ProgramWithAnUnreadableCover, ShowsTheErrorWithNoWindowLeftAndEnds)
                                 sizeof noPicture));
     ASSERT_TRUE(EndUpdateResourceW(update, FALSE));
 
-    const wintest::ChildProcess program(damaged, L"", false);
+    const wintest::ChildProcess program(damaged, L"", wintest::Streams::None);
     const auto ours = [&](HWND window) {
         DWORD process = 0;
         GetWindowThreadProcessId(window, &process);
