@@ -1,8 +1,12 @@
-// Starts the program and the minimal Qt window in turns, in one run: the time from
-// exec to the window's map on the X server, and the resident memory once it is up and
-// idle. Then the executable's size beside the files it carries.
+// Starts the program and its yardsticks in turns, in one run: the time from exec to the
+// window painted, the first moment its pixels on the X server are those it settles on.
+// Prints each one's minimum, median and maximum, and the program's ratio to each
+// yardstick as the median of the ratios of the starts of one round. A first start of
+// each, not counted, takes the pixels it settles on and its resident memory once idle,
+// and checks that the first yardstick, the program's window written by hand, shows the
+// program's pixels. Then the executable's size beside the files it carries.
 //
-// Usage: startup_benchmark <program> <minimal window> <carried file>...
+// Usage: startup_benchmark <program> <same window> <yardstick>... -- <carried file>...
 
 #include <xcb/xcb.h>
 
@@ -12,6 +16,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <poll.h>
 #include <signal.h>
 #include <string>
@@ -22,48 +27,70 @@
 
 namespace {
 
-constexpr int kRounds = 15;
+constexpr int kRounds = 60;
 constexpr auto kSettle = std::chrono::seconds(1);
+constexpr auto kPatience = std::chrono::seconds(30);
 
-struct Sample {
-    double milliseconds;
-    long residentKiB;
-};
+using Clock = std::chrono::steady_clock;
+using Pixels = std::vector<std::uint8_t>;
+
+[[noreturn]] void Fail(const std::string& why)
+{
+    std::fprintf(stderr, "%s\n", why.c_str());
+    std::exit(1);
+}
 
 class Display {
 public:
     Display() : connection_(xcb_connect(nullptr, nullptr))
     {
-        if (xcb_connection_has_error(connection_)) {
-            std::fprintf(stderr, "no X display\n");
-            std::exit(1);
-        }
-        root_ = xcb_setup_roots_iterator(xcb_get_setup(connection_)).data->root;
+        if (xcb_connection_has_error(connection_))
+            Fail("no X display");
+        const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(connection_)).data->root;
         const uint32_t mask = XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY;
-        xcb_change_window_attributes(connection_, root_, XCB_CW_EVENT_MASK, &mask);
+        xcb_change_window_attributes(connection_, root, XCB_CW_EVENT_MASK, &mask);
         xcb_flush(connection_);
     }
     ~Display() { xcb_disconnect(connection_); }
 
-    // Waits for a top-level window to be mapped; false when none is within a minute.
-    bool WaitForMap()
+    // The next top-level window mapped; 0 when none is within the patience.
+    xcb_window_t WaitForMap()
     {
         pollfd descriptor{xcb_get_file_descriptor(connection_), POLLIN, 0};
         for (;;) {
             while (xcb_generic_event_t* event = xcb_poll_for_event(connection_)) {
-                const bool mapped = (event->response_type & 0x7f) == XCB_MAP_NOTIFY;
-                std::free(event);
-                if (mapped)
-                    return true;
+                const std::unique_ptr<xcb_generic_event_t, decltype(&std::free)> owned(event,
+                                                                                       std::free);
+                if ((event->response_type & 0x7f) == XCB_MAP_NOTIFY)
+                    return reinterpret_cast<xcb_map_notify_event_t*>(event)->window;
             }
-            if (::poll(&descriptor, 1, 60000) <= 0)
-                return false;
+            if (::poll(&descriptor, 1, int(kPatience / std::chrono::milliseconds(1))) <= 0)
+                return 0;
         }
+    }
+
+    // The window's pixels as the server holds them; empty once it is gone.
+    Pixels Image(xcb_window_t window)
+    {
+        const std::unique_ptr<xcb_get_geometry_reply_t, decltype(&std::free)> geometry(
+            xcb_get_geometry_reply(connection_, xcb_get_geometry(connection_, window), nullptr),
+            std::free);
+        if (!geometry)
+            return {};
+        const std::unique_ptr<xcb_get_image_reply_t, decltype(&std::free)> image(
+            xcb_get_image_reply(connection_,
+                                xcb_get_image(connection_, XCB_IMAGE_FORMAT_Z_PIXMAP, window, 0, 0,
+                                              geometry->width, geometry->height, ~0u),
+                                nullptr),
+            std::free);
+        if (!image)
+            return {};
+        const std::uint8_t* data = xcb_get_image_data(image.get());
+        return Pixels(data, data + xcb_get_image_data_length(image.get()));
     }
 
 private:
     xcb_connection_t* connection_;
-    xcb_window_t root_;
 };
 
 long ResidentKiB(pid_t pid)
@@ -75,27 +102,66 @@ long ResidentKiB(pid_t pid)
     return -1;
 }
 
-Sample Measure(Display& display, const std::string& program)
+class Started {
+public:
+    explicit Started(const std::string& program) : pid_(::fork())
+    {
+        if (pid_ == 0) {
+            ::execl(program.c_str(), program.c_str(), nullptr);
+            ::_exit(127);
+        }
+    }
+    ~Started()
+    {
+        ::kill(pid_, SIGTERM);
+        ::waitpid(pid_, nullptr, 0);
+    }
+    Started(const Started&) = delete;
+    Started& operator=(const Started&) = delete;
+
+    pid_t Pid() const { return pid_; }
+
+private:
+    pid_t pid_;
+};
+
+xcb_window_t WindowOf(Display& display, const std::string& program)
 {
-    const auto start = std::chrono::steady_clock::now();
-    const pid_t pid = ::fork();
-    if (pid == 0) {
-        ::execl(program.c_str(), program.c_str(), nullptr);
-        ::_exit(127);
-    }
-    if (!display.WaitForMap()) {
-        std::fprintf(stderr, "%s showed no window\n", program.c_str());
-        std::exit(1);
-    }
-    const auto shown = std::chrono::steady_clock::now();
-    std::this_thread::sleep_for(kSettle);
-    const long resident = ResidentKiB(pid);
-    ::kill(pid, SIGTERM);
-    ::waitpid(pid, nullptr, 0);
-    return {std::chrono::duration<double, std::milli>(shown - start).count(), resident};
+    const xcb_window_t window = display.WaitForMap();
+    if (window == 0)
+        Fail(program + " showed no window");
+    return window;
 }
 
-template <typename T> T Median(std::vector<T> values)
+// What the program's window settles on, and its resident memory by then.
+struct Settled {
+    Pixels pixels;
+    long residentKiB;
+};
+
+Settled Settle(Display& display, const std::string& program)
+{
+    const Started started(program);
+    const xcb_window_t window = WindowOf(display, program);
+    std::this_thread::sleep_for(kSettle);
+    return {display.Image(window), ResidentKiB(started.Pid())};
+}
+
+// Milliseconds from exec to the first look at the window that finds it settled.
+double Measure(Display& display, const std::string& program, const Pixels& settled)
+{
+    const auto start = Clock::now();
+    const Started started(program);
+    const xcb_window_t window = WindowOf(display, program);
+    while (display.Image(window) != settled) {
+        if (Clock::now() - start > kPatience)
+            Fail(program + " never showed the window it settles on");
+        std::this_thread::sleep_for(std::chrono::microseconds(200));
+    }
+    return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+}
+
+double Median(std::vector<double> values)
 {
     std::ranges::sort(values);
     return values[values.size() / 2];
@@ -105,33 +171,47 @@ template <typename T> T Median(std::vector<T> values)
 
 int main(int argc, char* argv[])
 {
-    if (argc < 3) {
-        std::fprintf(stderr, "usage: %s <program> <minimal window> <carried file>...\n", argv[0]);
+    const auto separator = std::find(argv + 1, argv + argc, std::string("--"));
+    const std::vector<std::string> programs(argv + 1, separator);
+    if (programs.size() < 2) {
+        std::fprintf(stderr,
+                     "usage: %s <program> <same window> <yardstick>... -- <carried file>...\n",
+                     argv[0]);
         return 2;
     }
-    const std::string programs[] = {argv[1], argv[2]};
-    std::vector<double> times[2];
-    std::vector<long> memory[2];
     Display display;
-    for (int round = 0; round < kRounds; ++round)
-        for (int which = 0; which < 2; ++which) {
-            const Sample sample = Measure(display, programs[which]);
-            times[which].push_back(sample.milliseconds);
-            memory[which].push_back(sample.residentKiB);
-        }
+    std::vector<Settled> settled;
+    for (const std::string& program : programs)
+        settled.push_back(Settle(display, program));
+    if (settled[0].pixels.empty() || settled[0].pixels != settled[1].pixels)
+        Fail(programs[1] + " does not show the program's window");
+    std::printf("%s shows the program's window, all %zu bytes of its pixels\n", programs[1].c_str(),
+                settled[0].pixels.size());
 
-    const double time[] = {Median(times[0]), Median(times[1])};
-    const long rss[] = {Median(memory[0]), Median(memory[1])};
-    std::printf("median of %d starts      %12s %16s %8s\n", kRounds, "program", "minimal window",
-                "ratio");
-    std::printf("exec to window shown   %10.1f ms %13.1f ms %8.2f\n", time[0], time[1],
-                time[0] / time[1]);
-    std::printf("resident at idle       %10ld KiB %12ld KiB %8.2f\n", rss[0], rss[1],
-                double(rss[0]) / double(rss[1]));
+    std::vector<std::vector<double>> times(programs.size());
+    for (int round = 0; round < kRounds; ++round)
+        for (std::size_t which = 0; which < programs.size(); ++which)
+            times[which].push_back(Measure(display, programs[which], settled[which].pixels));
+
+    std::printf("%d rounds, exec to window painted, ms: min median max; resident at idle\n",
+                kRounds);
+    for (std::size_t which = 0; which < programs.size(); ++which) {
+        const auto [least, most] = std::ranges::minmax(times[which]);
+        std::printf("  %-20s %7.1f %7.1f %7.1f %8ld KiB",
+                    std::filesystem::path(programs[which]).filename().c_str(), least,
+                    Median(times[which]), most, settled[which].residentKiB);
+        if (which > 0) {
+            std::vector<double> ratios;
+            for (std::size_t round = 0; round < std::size_t(kRounds); ++round)
+                ratios.push_back(times[0][round] / times[which][round]);
+            std::printf("   program / this: %.3f", Median(ratios));
+        }
+        std::printf("\n");
+    }
 
     std::uintmax_t carried = 0;
-    for (int i = 3; i < argc; ++i)
-        carried += std::filesystem::file_size(argv[i]);
+    for (char** file = separator + (separator != argv + argc); file < argv + argc; ++file)
+        carried += std::filesystem::file_size(*file);
     const auto executable = std::filesystem::file_size(programs[0]);
     std::printf("executable %ju bytes, carried files %ju bytes, overhead %.2f MiB\n", executable,
                 carried, double(executable - carried) / (1024.0 * 1024.0));

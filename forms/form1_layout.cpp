@@ -93,7 +93,7 @@ PictureLayout ReadPicture(const Component& image)
     CheckProperties(image, {"Left", "Top", "Width", "Height", "Picture", "Stretch"});
     if (!image.Boolean("Stretch"))
         image.Reject("Stretch", image.Name() + ": a picture is only shown stretched");
-    return {image.Name(), BoundsOf(image), ReferenceOf(image, "Picture")};
+    return {image.Name(), BoundsOf(image), ReferenceOf(image, "Picture"), std::string(kCoverTitle)};
 }
 
 ButtonLayout ReadButton(const Component& button, const Font& pageFont, const Handlers& handlers)

@@ -55,6 +55,7 @@ struct PictureLayout {
     std::string name;
     Bounds bounds;
     ResourceReference picture;
+    std::string title; // what it shows, in words, for a screen reader to say
 };
 
 struct PageLayout {
@@ -87,6 +88,9 @@ struct FormLayout {
 };
 
 inline constexpr std::string_view kForm1ClassName = "TForm1";
+// TForm1's pictures all show the handbook's cover, and are named by its title.
+inline constexpr std::string_view kCoverTitle =
+    "Справочник бухгалтера. МСФО для малого и среднего бизнеса";
 // The executable carries a form's description under its class's name in capitals.
 inline constexpr std::string_view kForm1ResourceName = "TFORM1";
 

@@ -230,6 +230,7 @@ private:
         image->SetPicture(Picture(layout.picture));
         image->setGeometry(Geometry(layout.bounds));
         image->setObjectName(ToQString(layout.name));
+        image->setAccessibleName(ToQString(layout.title));
     }
 
     QPushButton* AddButton(QWidget& page, const forms::ButtonLayout& layout)

@@ -13,10 +13,8 @@ namespace {
 // The system's, since the manifest declares the process aware of it.
 int ScreenDpi()
 {
-    const HDC screen = GetDC(nullptr);
-    const int dpi = GetDeviceCaps(screen, LOGPIXELSY);
-    ReleaseDC(nullptr, screen);
-    return dpi;
+    const win32::ScreenDc screen(GetDC(nullptr));
+    return screen != nullptr ? GetDeviceCaps(screen.get(), LOGPIXELSY) : 96;
 }
 
 bool IsTopLevel(HWND window)
@@ -31,13 +29,12 @@ bool IsTopLevel(HWND window)
 // class's button face.
 bool EraseWithTabBody(HWND page, HDC dc)
 {
-    const HTHEME theme = OpenThemeData(page, L"TAB");
+    const win32::Theme theme(OpenThemeData(page, L"TAB"));
     if (theme == nullptr)
         return false;
     RECT client;
     GetClientRect(page, &client);
-    DrawThemeBackground(theme, dc, TABP_BODY, 0, &client, nullptr);
-    CloseThemeData(theme);
+    DrawThemeBackground(theme.get(), dc, TABP_BODY, 0, &client, nullptr);
     return true;
 }
 
@@ -50,18 +47,13 @@ TForm::TForm(std::string_view className, const forms::FormLayout& layout, forms:
     Build(Widen(className), layout);
 }
 
-// The windows go before the fonts and pictures they show.
-TForm::~TForm()
-{
-    if (handle_ != nullptr)
-        DestroyWindow(handle_);
-}
+TForm::~TForm() = default;
 
 bool TForm::HandleDialogKeys(MSG& message)
 {
-    if (handle_ == nullptr)
+    if (!window_)
         return false;
-    const bool inForm = message.hwnd == handle_ || IsChild(handle_, message.hwnd);
+    const bool inForm = message.hwnd == Handle() || IsChild(Handle(), message.hwnd);
     if (inForm && MoveFocusWithArrow(message))
         return true;
     if (inForm && message.message == WM_KEYDOWN && message.wParam == VK_TAB &&
@@ -72,15 +64,18 @@ bool TForm::HandleDialogKeys(MSG& message)
         TabCtrl_SetCurFocus(pageControl_, (TabCtrl_GetCurSel(pageControl_) + step) % count);
         return true;
     }
-    return ::IsDialogMessageW(handle_, &message);
+    return ::IsDialogMessageW(Handle(), &message);
 }
 
+// The form's address is in its own window alone, where the form's owner clears it, and
+// its pages reach it through the form's window.
 LRESULT CALLBACK TForm::WindowProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
 {
-    if (message == WM_NCCREATE)
+    if (message == WM_NCCREATE && IsTopLevel(window))
         SetWindowLongPtrW(window, GWLP_USERDATA,
                           LONG_PTR(reinterpret_cast<CREATESTRUCTW*>(lParam)->lpCreateParams));
-    auto* form = reinterpret_cast<TForm*>(GetWindowLongPtrW(window, GWLP_USERDATA));
+    auto* form =
+        reinterpret_cast<TForm*>(GetWindowLongPtrW(GetAncestor(window, GA_ROOT), GWLP_USERDATA));
     std::optional<LRESULT> handled;
     if (form != nullptr)
         form->dispatch_([&] { handled = form->HandleMessage(window, message, wParam, lParam); });
@@ -106,7 +101,7 @@ std::optional<LRESULT> TForm::HandleMessage(HWND window, UINT message, WPARAM wP
             break;
         return 1;
     case WM_ACTIVATE:
-        if (window != handle_)
+        if (window != Handle())
             break;
         if (LOWORD(wParam) == WA_INACTIVE)
             RememberFocus();
@@ -114,12 +109,12 @@ std::optional<LRESULT> TForm::HandleMessage(HWND window, UINT message, WPARAM wP
             RestoreFocus();
         return 0;
     case WM_SETFOCUS: // on the form itself, after a restore for one
-        if (window != handle_ || IsIconic(window))
+        if (window != Handle() || IsIconic(window))
             break;
         RestoreFocus();
         return 0;
     case WM_SYSCOMMAND:
-        if (window != handle_)
+        if (window != Handle())
             break;
         switch (wParam & 0xFFF0) { // the low four bits are the system's own
         case SC_MAXIMIZE:
@@ -135,10 +130,10 @@ std::optional<LRESULT> TForm::HandleMessage(HWND window, UINT message, WPARAM wP
             break;
         PinSize(*reinterpret_cast<MINMAXINFO*>(lParam));
         return 0;
-    case WM_DESTROY:
-        if (window != handle_)
+    case WM_DESTROY: // closed by the user: the system destroys the window
+        if (window != Handle())
             break;
-        handle_ = nullptr;
+        static_cast<void>(window_.release());
         PostQuitMessage(0);
         return 0;
     }
@@ -157,11 +152,11 @@ void TForm::ShowPage(int index)
 {
     const HWND focus = GetFocus();
     for (std::size_t page = 0; page < pages_.size(); ++page)
-        if (int(page) != index)
+        if (int(page) != index && pages_[page] != nullptr)
             ShowWindow(pages_[page], SW_HIDE);
-    BuildPageOnce(pages_[std::size_t(index)]);
+    BuildPageOnce(std::size_t(index));
     ShowWindow(pages_[std::size_t(index)], SW_SHOW);
-    if (focus != nullptr && focus != pageControl_ && IsChild(handle_, focus) &&
+    if (focus != nullptr && focus != pageControl_ && IsChild(Handle(), focus) &&
         !IsWindowVisible(focus))
         SetFocus(GetNextDlgTabItem(pages_[std::size_t(index)], nullptr, FALSE));
 }
@@ -194,7 +189,7 @@ bool TForm::MoveFocusWithArrow(const MSG& message)
 void TForm::RememberFocus()
 {
     const HWND focus = GetFocus();
-    if (focus != nullptr && IsChild(handle_, focus))
+    if (focus != nullptr && IsChild(Handle(), focus))
         focus_ = focus;
 }
 

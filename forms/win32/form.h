@@ -3,12 +3,12 @@
 #include "forms/dispatch.h"
 #include "forms/form1_handlers.h"
 #include "forms/form1_layout.h"
+#include "forms/win32/handles.h"
 
 #include <windows.h>
 
 #include <functional>
 #include <map>
-#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -32,7 +32,7 @@ public:
     TForm(const TForm&) = delete;
     TForm& operator=(const TForm&) = delete;
 
-    HWND Handle() const noexcept { return handle_; }
+    HWND Handle() const noexcept { return window_.get(); }
 
     // The window's keyboard interface, for the event loop to try before it dispatches
     // a message: Tab and Shift+Tab walk the page control and the buttons of the page
@@ -42,11 +42,6 @@ public:
     bool HandleDialogKeys(MSG& message);
 
 private:
-    struct DeleteGdiObject {
-        void operator()(void* object) const { DeleteObject(object); }
-    };
-    using GdiObject = std::unique_ptr<void, DeleteGdiObject>;
-
     static LRESULT CALLBACK WindowProcedure(HWND window, UINT message, WPARAM wParam,
                                             LPARAM lParam);
     std::optional<LRESULT> HandleMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
@@ -59,7 +54,7 @@ private:
 
     void Build(std::wstring_view className, const forms::FormLayout& layout);
     void BuildPageControl(const forms::PageControlLayout& layout);
-    void BuildPageOnce(HWND page);
+    void BuildPageOnce(std::size_t index);
     void BuildPage(HWND page, const forms::PageLayout& layout);
     HBITMAP Picture(const forms::PictureLayout& layout);
     void CreatePicture(HWND page, const forms::PictureLayout& layout);
@@ -69,20 +64,25 @@ private:
     HWND CreateChild(const wchar_t* windowClass, const std::wstring& text, DWORD style, HWND parent,
                      const std::string& name, const forms::Bounds& bounds);
     HFONT Realise(const forms::Font& font);
+    int CharacterHeight(const forms::Font& font) const;
     int Scale(int pixels) const;
 
     forms::Handlers handlers_;
     forms::Dispatch dispatch_;
     int dpi_ = 96;
-    HWND handle_ = nullptr;
     HWND pageControl_ = nullptr;
-    std::vector<HWND> pages_;
-    std::map<HWND, forms::PageLayout> unbuiltPages_;
+    std::vector<HWND> pages_; // null until the page first shows
+    std::map<std::size_t, forms::PageLayout> unbuiltPages_;
+    RECT pageArea_{}; // the page control's display area, where each page lies
     std::map<HWND, const forms::Handler*> buttons_;
     HWND focus_ = nullptr;
     SIZE frameSize_{};
     int nextControlId_ = 0;
-    std::map<forms::Font, GdiObject> fonts_;
+    std::map<forms::Font, win32::GdiObject> fonts_;
     // Each picture stretched once to each size it is shown in.
-    std::map<std::tuple<std::string, int, int>, GdiObject> pictures_;
+    std::map<std::tuple<std::string, int, int>, win32::GdiObject> pictures_;
+    // The form's window, which holds the form's address for the window procedure, and
+    // with it the page control, the pages and their controls. Last, so that it goes
+    // first, before what its windows show and call, also when the constructor fails.
+    win32::OwnWindow window_;
 };

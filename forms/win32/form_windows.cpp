@@ -62,6 +62,12 @@ std::span<const std::byte> Resource(const forms::ResourceReference& reference)
     throw Exception(name + ": the window cannot be created");
 }
 
+[[noreturn]] void CannotRead(const forms::PictureLayout& layout)
+{
+    throw forms::FormDescriptionError(layout.picture.line,
+                                      "the picture " + layout.picture.name + " cannot be read");
+}
+
 } // namespace
 
 std::string_view FormDescription(std::string_view resourceName)
@@ -89,15 +95,15 @@ void TForm::Build(std::wstring_view className, const forms::FormLayout& layout)
     const RECT frame = PlacedFrame(layout, style);
     frameSize_ = {frame.right - frame.left, frame.bottom - frame.top};
     nextControlId_ = kFirstControlId;
-    handle_ = CreateWindowExW(0, windowClass.c_str(), Widen(layout.caption).c_str(), style,
-                              frame.left, frame.top, frameSize_.cx, frameSize_.cy, nullptr, nullptr,
-                              Instance(), this);
-    if (handle_ == nullptr)
+    window_.reset(CreateWindowExW(0, windowClass.c_str(), Widen(layout.caption).c_str(), style,
+                                  frame.left, frame.top, frameSize_.cx, frameSize_.cy, nullptr,
+                                  nullptr, Instance(), this));
+    if (!window_)
         CannotCreate(layout.name);
     const std::wstring icon = Widen(layout.icon.name);
     for (const auto& [size, metric] : {std::pair{ICON_BIG, SM_CXICON}, {ICON_SMALL, SM_CXSMICON}})
         SendMessageW(
-            handle_, WM_SETICON, size,
+            Handle(), WM_SETICON, size,
             LPARAM(LoadImageW(Instance(), icon.c_str(), IMAGE_ICON, GetSystemMetrics(metric),
                               GetSystemMetrics(metric), LR_SHARED)));
 
@@ -126,7 +132,7 @@ RECT TForm::PlacedFrame(const forms::FormLayout& layout, DWORD style) const
 void TForm::BuildPageControl(const forms::PageControlLayout& layout)
 {
     pageControl_ =
-        CreateChild(WC_TABCONTROLW, L"", WS_TABSTOP, handle_, layout.name, layout.bounds);
+        CreateChild(WC_TABCONTROLW, L"", WS_TABSTOP, Handle(), layout.name, layout.bounds);
     SendMessageW(pageControl_, WM_SETFONT, WPARAM(Realise(layout.font)), FALSE);
     for (const forms::PageLayout& page : layout.pages) {
         std::wstring caption = Widen(page.caption);
@@ -137,30 +143,38 @@ void TForm::BuildPageControl(const forms::PageControlLayout& layout)
         pages_.push_back(nullptr);
     }
 
-    RECT display;
-    GetClientRect(pageControl_, &display);
-    TabCtrl_AdjustRect(pageControl_, FALSE, &display);
-    MapWindowPoints(pageControl_, handle_, reinterpret_cast<POINT*>(&display), 2);
+    GetClientRect(pageControl_, &pageArea_);
+    TabCtrl_AdjustRect(pageControl_, FALSE, &pageArea_);
+    MapWindowPoints(pageControl_, Handle(), reinterpret_cast<POINT*>(&pageArea_), 2);
+    // Every picture is read before the window shows, and a picture that cannot be read
+    // fails here; a page and its controls are made when it first shows, so that the
+    // window paints sooner for the windows and pictures it does not make before then.
     for (std::size_t index = 0; index < pages_.size(); ++index) {
-        pages_[index] = CreateWindowExW(WS_EX_CONTROLPARENT, kPageClass, L"",
-                                        WS_CHILD | WS_CLIPSIBLINGS, display.left, display.top,
-                                        display.right - display.left, display.bottom - display.top,
-                                        handle_, NextControlId(), Instance(), this);
-        Picture(layout.pages[index].picture); // a picture that cannot be shown fails here
-        unbuiltPages_.emplace(pages_[index], layout.pages[index]);
+        const forms::PictureLayout& picture = layout.pages[index].picture;
+        if (!IsWhole24BitPicture(Resource(picture.picture)))
+            CannotRead(picture);
+        unbuiltPages_.emplace(index, layout.pages[index]);
     }
-    SetWindowPos(pageControl_, HWND_BOTTOM, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
     TabCtrl_SetCurSel(pageControl_, int(layout.activePage));
     ShowPage(int(layout.activePage));
     focus_ = pageControl_;
 }
 
-// A page's controls are made when it first shows: the window paints sooner for the
-// windows it does not make before then.
-void TForm::BuildPageOnce(HWND page)
+void TForm::BuildPageOnce(std::size_t index)
 {
-    if (auto unbuilt = unbuiltPages_.extract(page))
-        BuildPage(page, unbuilt.mapped());
+    auto unbuilt = unbuiltPages_.extract(index);
+    if (!unbuilt)
+        return;
+    const RECT& area = pageArea_;
+    const HWND page =
+        CreateWindowExW(WS_EX_CONTROLPARENT, kPageClass, L"", WS_CHILD | WS_CLIPSIBLINGS, area.left,
+                        area.top, area.right - area.left, area.bottom - area.top, Handle(),
+                        NextControlId(), Instance(), nullptr);
+    if (page == nullptr)
+        CannotCreate(unbuilt.mapped().name);
+    pages_[index] = page;
+    SetWindowPos(pageControl_, HWND_BOTTOM, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+    BuildPage(page, unbuilt.mapped());
 }
 
 // Buttons are made in their tab order, which the dialog manager takes from the order
@@ -175,12 +189,11 @@ void TForm::BuildPage(HWND page, const forms::PageLayout& layout)
 HBITMAP TForm::Picture(const forms::PictureLayout& layout)
 {
     const int width = Scale(layout.bounds.width), height = Scale(layout.bounds.height);
-    GdiObject& picture = pictures_[{layout.picture.name, width, height}];
+    win32::GdiObject& picture = pictures_[{layout.picture.name, width, height}];
     if (picture == nullptr) {
         picture.reset(StretchedBitmap(Resource(layout.picture), width, height));
         if (picture == nullptr)
-            throw forms::FormDescriptionError(
-                layout.picture.line, "the picture " + layout.picture.name + " cannot be read");
+            CannotRead(layout);
     }
     return static_cast<HBITMAP>(picture.get());
 }
@@ -188,7 +201,9 @@ HBITMAP TForm::Picture(const forms::PictureLayout& layout)
 // The boxes that show the same picture at one size share its bitmap.
 void TForm::CreatePicture(HWND page, const forms::PictureLayout& layout)
 {
-    const HWND box = CreateChild(L"STATIC", L"", SS_BITMAP, page, layout.name, layout.bounds);
+    // Its text is what a screen reader names it by.
+    const HWND box =
+        CreateChild(L"STATIC", Widen(layout.title), SS_BITMAP, page, layout.name, layout.bounds);
     SendMessageW(box, STM_SETIMAGE, IMAGE_BITMAP, LPARAM(Picture(layout)));
 }
 
@@ -223,7 +238,7 @@ HFONT TForm::Realise(const forms::Font& font)
     auto found = fonts_.find(font);
     if (found == fonts_.end()) {
         LOGFONTW description{};
-        description.lfHeight = -LONG(Scale(font.pixelHeight)); // a character height
+        description.lfHeight = -LONG(CharacterHeight(font)); // a character height
         description.lfWeight = font.style.bold ? FW_BOLD : FW_NORMAL;
         description.lfItalic = font.style.italic;
         description.lfUnderline = font.style.underline;
@@ -233,9 +248,18 @@ HFONT TForm::Realise(const forms::Font& font)
         // system the same MS Sans Serif as the default set.
         description.lfCharSet = RUSSIAN_CHARSET;
         Widen(font.name).copy(description.lfFaceName, LF_FACESIZE - 1);
-        found = fonts_.emplace(font, GdiObject(CreateFontIndirectW(&description))).first;
+        found = fonts_.emplace(font, win32::GdiObject(CreateFontIndirectW(&description))).first;
     }
     return static_cast<HFONT>(found->second.get());
+}
+
+// A font's size is whole points, as its designer chose it: the description's 11 pixels
+// at 96 pixels per inch are 8 points. At another setting it is that many points, as the
+// system scales a dialog's font; its pixels scaled instead round 13.75 up to 14 at 120
+// pixels per inch, and the longest caption then fills its button to both edges.
+int TForm::CharacterHeight(const forms::Font& font) const
+{
+    return MulDiv(MulDiv(font.pixelHeight, 72, 96), dpi_, 72);
 }
 
 // The description is laid out at 96 pixels per inch.

@@ -2,6 +2,7 @@
 
 #include "app/qt/application.h"
 #include "documents/catalog.h"
+#include "forms/form1_layout.h"
 #include "forms/qt/form1.h"
 #include "forms/qt/image.h"
 #include "tests/support/linux/child_process.h"
@@ -162,6 +163,10 @@ TEST_F(MainWindow, PagesTabsAndPicturesAreThoseOfTheLayout)
 
         auto* image = Child<TImage>(kPages[index].image);
         ASSERT_NE(image, nullptr);
+        // A screen reader finds a picture, named by the handbook's title.
+        QAccessibleInterface* described = QAccessible::queryAccessibleInterface(image);
+        EXPECT_EQ(described->role(), QAccessible::Graphic);
+        EXPECT_EQ(described->text(QAccessible::Name), Q(forms::kCoverTitle.data()));
         EXPECT_EQ(image->parentWidget(), page);
         EXPECT_EQ(image->geometry(), kPages[index].imageGeometry);
         EXPECT_EQ(image->Picture().cacheKey(), shared.cacheKey()) << "one decoded copy";

@@ -2,7 +2,9 @@
 // its controls hold and how they paint can be asked of them: a font or a device context
 // does not cross from one process to another.
 #include "app/win32/application.h"
+#include "forms/form1_layout.h"
 #include "forms/win32/form1.h"
+#include "forms/win32/handles.h"
 #include "platform/win32/wide_text.h"
 #include "tests/win32/support.h"
 
@@ -90,13 +92,25 @@ protected:
     HWND window_ = nullptr;
 };
 
-// Whatever the system's code page: every caption has a glyph for each of its characters
-// in the font its button draws with, and fits inside the button's edges.
+// The pixels per inch this process runs at: the prefix's, 96, unless a run at another
+// setting names it.
+constexpr char kDpiVariable[] = "TAMBLOR_FORM_TEST_DPI";
+
+int ExpectedDpi()
+{
+    const char* dpi = std::getenv(kDpiVariable);
+    return dpi != nullptr ? std::atoi(dpi) : 96;
+}
+
+// Whatever the system's code page and pixels per inch: every caption has a glyph for
+// each of its characters in the font its button draws with, and fits inside the
+// button's frame with 2 pixels to spare on either side.
 TEST_F(Form, EveryCaptionHasItsGlyphsInTheFontOfItsButtonAndFitsIt)
 {
     if (const char* codePage = std::getenv("TAMBLOR_CODE_PAGE")) {
         EXPECT_EQ(GetACP(), UINT(std::atoi(codePage)));
     }
+    ASSERT_EQ(GetDeviceCaps(win32::ScreenDc(GetDC(nullptr)).get(), LOGPIXELSY), ExpectedDpi());
     const HDC canvas = CreateCompatibleDC(nullptr);
     std::array<wchar_t, LF_FACESIZE> face{};
     TEXTMETRICW metrics{};
@@ -116,15 +130,26 @@ TEST_F(Form, EveryCaptionHasItsGlyphsInTheFontOfItsButtonAndFitsIt)
         GetTextExtentPoint32W(canvas, caption.c_str(), int(caption.size()), &extent);
         RECT client{};
         GetClientRect(button, &client);
-        EXPECT_LE(extent.cx, client.right - 4 * GetSystemMetrics(SM_CXEDGE))
-            << platform::Narrow(caption);
+        EXPECT_LE(extent.cx + 2 * (GetSystemMetrics(SM_CXEDGE) + 2), client.right)
+            << platform::Narrow(caption) << " in a button " << client.right << " px wide";
         longest = std::max(longest, extent.cx);
         GetTextFaceW(canvas, int(face.size()), face.data());
         GetTextMetricsW(canvas, &metrics);
     }
     DeleteDC(canvas);
-    std::printf("code page %u: %ls, character set %d, longest caption %ld px\n", GetACP(),
-                face.data(), metrics.tmCharSet, longest);
+    std::printf("code page %u, %d dpi: %ls, character set %d, height %ld, longest caption %ld px\n",
+                GetACP(), ExpectedDpi(), face.data(), metrics.tmCharSet, metrics.tmHeight, longest);
+}
+
+// A screen reader names a picture by its window's text: the handbook's title.
+TEST_F(Form, PicturesShowTheCoverNamedByTheHandbooksTitle)
+{
+    const std::vector<HWND> pictures = Children(window_, L"Static");
+    ASSERT_EQ(pictures.size(), 3u);
+    for (HWND picture : pictures) {
+        EXPECT_EQ(TextOf(picture), platform::Widen(forms::kCoverTitle));
+        EXPECT_NE(SendMessageW(picture, STM_GETIMAGE, IMAGE_BITMAP, 0), 0);
+    }
 }
 
 // A page lies on the page control's body: with visual styles it shows the body's themed
@@ -147,5 +172,25 @@ TEST_F(Form, PagesShowTheThemedTabBodyAndTheButtonFaceWithoutVisualStyles)
         EXPECT_NE(classic, body.Pixels());
     }
 }
+
+// The tests of the window again in a process of their own at each of the larger
+// settings, which the system reads once as a process starts.
+class FormAtDpi : public ::testing::TestWithParam<int> {};
+
+TEST_P(FormAtDpi, PassesItsTests)
+{
+    const DWORD dpi = DWORD(GetParam());
+    const wchar_t* key = L"Control Panel\\Desktop";
+    RegSetKeyValueW(HKEY_CURRENT_USER, key, L"LogPixels", REG_DWORD, &dpi, sizeof dpi);
+    SetEnvironmentVariableA(kDpiVariable, std::to_string(dpi).c_str());
+    wchar_t self[MAX_PATH];
+    GetModuleFileNameW(nullptr, self, MAX_PATH);
+    const wintest::ChildProcess run(self, L"--gtest_filter=Form.*", wintest::Streams::Ours);
+    EXPECT_EQ(run.ExitCode(), 0u);
+    SetEnvironmentVariableA(kDpiVariable, nullptr);
+    RegDeleteKeyValueW(HKEY_CURRENT_USER, key, L"LogPixels");
+}
+
+INSTANTIATE_TEST_SUITE_P(Settings, FormAtDpi, ::testing::Values(120, 144, 192));
 
 } // namespace

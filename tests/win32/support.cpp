@@ -18,7 +18,7 @@ fs::path SiblingProgram(std::wstring_view fileName)
     return fs::path(self).parent_path() / fileName;
 }
 
-ChildProcess::ChildProcess(const fs::path& program, const std::wstring& arguments, bool piped,
+ChildProcess::ChildProcess(const fs::path& program, const std::wstring& arguments, Streams streams,
                            const Placement& placement)
 {
     STARTUPINFOW startup{};
@@ -32,6 +32,13 @@ ChildProcess::ChildProcess(const fs::path& program, const std::wstring& argument
     }
     HANDLE childInput = nullptr;
     HANDLE childOutput = nullptr;
+    const bool piped = streams == Streams::Piped;
+    if (streams == Streams::Ours) {
+        startup.dwFlags |= STARTF_USESTDHANDLES;
+        startup.hStdInput = GetStdHandle(STD_INPUT_HANDLE);
+        startup.hStdOutput = GetStdHandle(STD_OUTPUT_HANDLE);
+        startup.hStdError = GetStdHandle(STD_ERROR_HANDLE);
+    }
     if (piped) {
         SECURITY_ATTRIBUTES inherited{sizeof inherited, nullptr, TRUE};
         CreatePipe(&childInput, &input_, &inherited, 0);
@@ -45,8 +52,9 @@ ChildProcess::ChildProcess(const fs::path& program, const std::wstring& argument
     }
     std::wstring commandLine = L'"' + program.wstring() + L"\" " + arguments;
     PROCESS_INFORMATION started{};
-    if (CreateProcessW(program.c_str(), commandLine.data(), nullptr, nullptr, piped,
-                       CREATE_NO_WINDOW, nullptr, nullptr, &startup, &started)) {
+    if (CreateProcessW(program.c_str(), commandLine.data(), nullptr, nullptr,
+                       streams != Streams::None, CREATE_NO_WINDOW, nullptr, nullptr, &startup,
+                       &started)) {
         CloseHandle(started.hThread);
         process_ = started.hProcess;
         id_ = started.dwProcessId;
@@ -86,7 +94,7 @@ std::optional<DWORD> ChildProcess::ExitCode() const
 }
 
 HeldFile::HeldFile(const fs::path& file)
-    : holder_(SiblingProgram(L"file_holder.exe"), L'"' + file.wstring() + L'"', true)
+    : holder_(SiblingProgram(L"file_holder.exe"), L'"' + file.wstring() + L'"', Streams::Piped)
 {
     char signal = 0;
     DWORD read = 0;

@@ -21,12 +21,15 @@ struct Placement {
     std::optional<WORD> show;
 };
 
+// Where a child's standard input and output go: nowhere, to pipes of ours, or to this
+// process's own, so that what it reports joins this test's report.
+enum class Streams { None, Piped, Ours };
+
 // A child process and the handles that reach it, closed with it.
 class ChildProcess {
 public:
-    // With its standard input and output on pipes of ours when `piped`.
-    ChildProcess(const std::filesystem::path& program, const std::wstring& arguments, bool piped,
-                 const Placement& placement = {});
+    ChildProcess(const std::filesystem::path& program, const std::wstring& arguments,
+                 Streams streams, const Placement& placement = {});
     ~ChildProcess();
     ChildProcess(const ChildProcess&) = delete;
     ChildProcess& operator=(const ChildProcess&) = delete;

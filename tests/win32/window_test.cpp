@@ -92,7 +92,7 @@ protected:
         fs::remove_all(kFolder);
         wintest::ForgetLaunches();
         program_ = std::make_unique<wintest::ChildProcess>(
-            fs::absolute(Utf8Path(TAMBLOR_EXECUTABLE)), L"", false, placement);
+            fs::absolute(Utf8Path(TAMBLOR_EXECUTABLE)), L"", wintest::Streams::None, placement);
         WaitForInputIdle(program_->Process(), 60'000);
         ASSERT_TRUE(Eventually([&] {
             window_ = FindTopLevel(
@@ -342,7 +342,8 @@ TEST_F(Program, TheFocusedButtonKeepsTheFocusWhenTheWindowComesBack)
     ActivateForKeys();
     const auto minimiseAndRestore = [&] { MinimiseAndRestore(); };
     const auto anotherProgramInFront = [&] {
-        wintest::ChildProcess other(L"c:\\windows\\system32\\notepad.exe", L"", false);
+        wintest::ChildProcess other(L"c:\\windows\\system32\\notepad.exe", L"",
+                                    wintest::Streams::None);
         HWND otherWindow = nullptr;
         ASSERT_TRUE(Eventually([&] {
             otherWindow = FindTopLevel([&](HWND window) {
@@ -528,6 +529,46 @@ TEST_F(Program, TabWalksThePageInItsOrderAndCtrlTabTurnsThePages)
     Press({VK_CONTROL, VK_SHIFT, VK_TAB});
     EXPECT_TRUE(Eventually([&] { return SendMessageW(pageControl_, TCM_GETCURSEL, 0, 0) == 2; }));
     EXPECT_NE(VisibleButton("Приказ"), nullptr);
+}
+
+// The program as a damaged copy would carry it, its cover replaced by bytes that are no
+// picture: the start fails with the error box alone, no window of the form stays behind
+// it to be sent the box's messages, and the program ends with 0 once it is closed.
+TEST(ProgramWithAnUnreadableCover, ShowsTheErrorWithNoWindowLeftAndEnds)
+{
+    const fs::path damaged = fs::temp_directory_path() / L"Tamblor with no cover.exe";
+    fs::copy_file(Utf8Path(TAMBLOR_EXECUTABLE), damaged, fs::copy_options::overwrite_existing);
+    const HANDLE update = BeginUpdateResourceW(damaged.c_str(), FALSE);
+    ASSERT_NE(update, nullptr);
+    char noPicture[] = "no picture";
+    ASSERT_TRUE(UpdateResourceW(update, RT_RCDATA, L"COVER",
+                                MAKELANGID(LANG_NEUTRAL, SUBLANG_NEUTRAL), noPicture,
+                                sizeof noPicture));
+    ASSERT_TRUE(EndUpdateResourceW(update, FALSE));
+
+    const wintest::ChildProcess program(damaged, L"", wintest::Streams::None);
+    const auto ours = [&](HWND window) {
+        DWORD process = 0;
+        GetWindowThreadProcessId(window, &process);
+        return process == program.Id();
+    };
+    HWND box = nullptr;
+    ASSERT_TRUE(Eventually([&] {
+        box = FindTopLevel([&](HWND window) {
+            return ours(window) && ClassOf(window) == L"#32770" && IsWindowVisible(window);
+        });
+        return box != nullptr;
+    }));
+    std::array<wchar_t, 256> message{};
+    GetDlgItemTextW(box, 0xFFFF, message.data(), int(message.size()));
+    EXPECT_EQ(platform::Narrow(message.data()),
+              "Form description, line 44: the picture COVER cannot be read");
+    EXPECT_EQ(
+        FindTopLevel([&](HWND window) { return ours(window) && ClassOf(window) == L"TForm1"; }),
+        nullptr);
+    PostMessageW(GetDlgItem(box, IDOK), BM_CLICK, 0, 0);
+    EXPECT_EQ(program.ExitCode(), 0u);
+    fs::remove(damaged);
 }
 
 } // namespace
