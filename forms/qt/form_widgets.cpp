@@ -1,11 +1,11 @@
 #include "forms/qt/form_widgets.h"
 
+#include "forms/form1_start.h"
 #include "forms/form_description.h"
 #include "forms/placement.h"
 #include "forms/qt/image.h"
 
 #include <QDir>
-#include <QFile>
 #include <QFont>
 #include <QFontDatabase>
 #include <QIcon>
@@ -32,7 +32,8 @@ QString ToQString(const std::string& text)
 
 QString ResourcePath(std::string_view name)
 {
-    return QStringLiteral(":/form/") + QString::fromUtf8(name.data(), qsizetype(name.size()));
+    return QStringLiteral(":/") + ToQString(std::string(forms::kFormResourceType)) +
+           QLatin1Char('/') + QString::fromUtf8(name.data(), qsizetype(name.size()));
 }
 
 // The Windows font is rarely on a Linux desktop; Liberation Sans, built to Arial's
@@ -285,15 +286,6 @@ private:
 };
 
 } // namespace
-
-QByteArray FormDescription(std::string_view resourceName)
-{
-    QFile file(ResourcePath(resourceName));
-    if (!file.open(QIODevice::ReadOnly))
-        throw forms::FormDescriptionError("The executable carries no form description " +
-                                          std::string(resourceName));
-    return file.readAll();
-}
 
 void BuildForm(QWidget& form, const forms::FormLayout& layout, const forms::Handlers& handlers,
                const forms::Dispatch& dispatch)

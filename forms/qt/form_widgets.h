@@ -9,10 +9,6 @@
 
 #include <string_view>
 
-// The description the executable carries under the name. Throws
-// forms::FormDescriptionError when it carries none.
-QByteArray FormDescription(std::string_view resourceName);
-
 // Gives the form the widgets its layout places, each with its designer name as
 // objectName, and binds each button to the handler it names, run through `dispatch`.
 void BuildForm(QWidget& form, const forms::FormLayout& layout, const forms::Handlers& handlers,

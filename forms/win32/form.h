@@ -15,10 +15,6 @@
 #include <tuple>
 #include <vector>
 
-// The description the executable carries under the name. Throws
-// forms::FormDescriptionError when it carries none.
-std::string_view FormDescription(std::string_view resourceName);
-
 // A window of the class, built as its layout places it: the form, its page control with
 // one window per page, the picture boxes and the buttons, each button bound to the
 // handler it names, which runs through `dispatch`, as every message does.

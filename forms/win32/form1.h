@@ -1,6 +1,7 @@
 #pragma once
 
 #include "forms/dispatch.h"
+#include "forms/form1_start.h"
 #include "forms/win32/form.h"
 
 // The main window, built from its form description. Each button runs the handler its
@@ -11,7 +12,7 @@ public:
     explicit TForm1(forms::Dispatch dispatch);
 
 private:
-    TForm1(const forms::Handlers& handlers, forms::Dispatch dispatch);
+    TForm1(const forms::Form1Design& design, forms::Dispatch dispatch);
 };
 
 // The one instance, created by the application at start-up.

@@ -1,6 +1,7 @@
 // Building the form's windows as its layout places them.
 #include "forms/win32/form.h"
 
+#include "forms/form1_start.h"
 #include "forms/form_description.h"
 #include "forms/placement.h"
 #include "forms/win32/picture.h"
@@ -17,8 +18,6 @@ constexpr wchar_t kPageClass[] = L"TTabSheet";
 // Above the dialog manager's command IDs, IDOK (1) to IDCONTINUE (11): the form takes
 // IDOK with no control behind it for the Enter key.
 constexpr int kFirstControlId = 100;
-// FindResource's notation for a numbered type: the form and its pictures are RCDATA.
-constexpr std::string_view kFormResourceType = "#10";
 
 HINSTANCE Instance()
 {
@@ -50,7 +49,7 @@ void RegisterWindowClass(const std::wstring& name, WNDPROC procedure, forms::Sys
 
 std::span<const std::byte> Resource(const forms::ResourceReference& reference)
 {
-    const auto found = platform::FindEmbeddedResource(kFormResourceType, reference.name);
+    const auto found = platform::FindEmbeddedResource(forms::kFormResourceType, reference.name);
     if (!found)
         throw forms::FormDescriptionError(reference.line,
                                           "the executable carries no resource " + reference.name);
@@ -69,15 +68,6 @@ std::span<const std::byte> Resource(const forms::ResourceReference& reference)
 }
 
 } // namespace
-
-std::string_view FormDescription(std::string_view resourceName)
-{
-    const auto text = platform::FindEmbeddedResource(kFormResourceType, resourceName);
-    if (!text)
-        throw forms::FormDescriptionError("The executable carries no form description " +
-                                          std::string(resourceName));
-    return {reinterpret_cast<const char*>(text->data()), text->size()};
-}
 
 void TForm::Build(std::wstring_view className, const forms::FormLayout& layout)
 {
