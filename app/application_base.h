@@ -10,7 +10,7 @@
 // What the application objects of both builds share: they own the forms, the first of
 // which is the main window, and our code runs only through Execute and Dispatch.
 // `Derived` supplies Run(), its event loop, and ShowException(), its error box.
-template <typename Derived, typename FormBase> class TApplicationBase {
+template <typename Derived, typename FormBase, Derived*& Global> class TApplicationBase {
 public:
     // Start-up: creates the main window and runs the event loop until it closes. An
     // error on the way is shown, and then the program ends all the same.
@@ -48,9 +48,20 @@ public:
     }
 
 protected:
+    // The application is the global `Global` for as long as it lives.
+    explicit TApplicationBase(Derived& self) { Global = &self; }
+    // Its forms go first, before what they were made under: a platform's application
+    // object that is a base class declared ahead of this one.
+    ~TApplicationBase()
+    {
+        forms_.clear();
+        Global = nullptr;
+    }
+    TApplicationBase(const TApplicationBase&) = delete;
+    TApplicationBase& operator=(const TApplicationBase&) = delete;
+
     FormBase* MainForm() const { return forms_.empty() ? nullptr : forms_.front().get(); }
     auto ErrorDisplay() { return std::bind_front(&Derived::ShowException, &Self()); }
-    void DestroyForms() { forms_.clear(); }
 
 private:
     Derived& Self() { return static_cast<Derived&>(*this); }

@@ -4,16 +4,9 @@
 
 TApplication* Application = nullptr;
 
-TApplication::TApplication(int& argc, char** argv) : QApplication(argc, argv)
+TApplication::TApplication(int& argc, char** argv)
+    : QApplication(argc, argv), TApplicationBase(*this)
 {
-    Application = this;
-}
-
-// The forms go before the QApplication they were made under.
-TApplication::~TApplication()
-{
-    DestroyForms();
-    Application = nullptr;
 }
 
 void TApplication::Run()

@@ -9,12 +9,16 @@
 // The application object: creates the forms, runs the event loop and is the one
 // place where errors are shown. The program sets none of its properties, so error
 // boxes carry Qt's default application name, taken from the executable's name.
-class TApplication : public QApplication, public TApplicationBase<TApplication, QWidget> {
+class TApplication;
+// The one application object, as long as it exists.
+extern TApplication* Application;
+
+class TApplication : public QApplication,
+                     public TApplicationBase<TApplication, QWidget, Application> {
     Q_OBJECT
 
 public:
     TApplication(int& argc, char** argv);
-    ~TApplication() override;
 
     // The error box: modal, the message as its text, a stop icon and one OK button.
     void ShowException(const Exception& error);
@@ -26,6 +30,3 @@ private:
     friend TApplicationBase;
     void Run();
 };
-
-// The one application object, as long as it exists.
-extern TApplication* Application;

@@ -12,18 +12,11 @@
 TApplication* Application = nullptr;
 
 // The page control needs the common controls registered.
-TApplication::TApplication(int showCommand) : showCommand_(showCommand)
+TApplication::TApplication(int showCommand) : TApplicationBase(*this), showCommand_(showCommand)
 {
     const INITCOMMONCONTROLSEX controls{sizeof(INITCOMMONCONTROLSEX),
                                         ICC_TAB_CLASSES | ICC_STANDARD_CLASSES};
     InitCommonControlsEx(&controls);
-    Application = this;
-}
-
-TApplication::~TApplication()
-{
-    DestroyForms();
-    Application = nullptr;
 }
 
 void TApplication::ShowException(const Exception& error)

@@ -10,13 +10,14 @@ class TForm;
 // The application object: creates the forms, runs the event loop and is the one
 // place where errors are shown. The program sets none of its properties, so error
 // boxes carry the default title, the executable's name without its extension.
-class TApplication : public TApplicationBase<TApplication, TForm> {
+class TApplication;
+// The one application object, as long as it exists.
+extern TApplication* Application;
+
+class TApplication : public TApplicationBase<TApplication, TForm, Application> {
 public:
     // `showCommand`: how the main window first shows, as the program was started.
     explicit TApplication(int showCommand);
-    ~TApplication();
-    TApplication(const TApplication&) = delete;
-    TApplication& operator=(const TApplication&) = delete;
 
     // The error box: modal to the main window, the message as its text, the stop icon
     // and one OK button.
@@ -30,6 +31,3 @@ private:
 
     int showCommand_;
 };
-
-// The one application object, as long as it exists.
-extern TApplication* Application;

@@ -62,13 +62,12 @@ Qt::WindowFlags WindowFlags(const forms::BorderIcons& icons)
 }
 
 // A colour without its case here is a compiler warning.
+// The palette's role for each of the form's system colours, in their order.
+constexpr QPalette::ColorRole kColourRoles[] = {QPalette::Button};
+
 QPalette::ColorRole ColourRole(forms::SystemColour colour)
 {
-    switch (colour) {
-    case forms::SystemColour::ButtonFace:
-        break;
-    }
-    return QPalette::Button;
+    return kColourRoles[std::size_t(colour)];
 }
 
 QRect Geometry(const forms::Bounds& bounds)

@@ -26,13 +26,12 @@ HINSTANCE Instance()
 
 // The system's colour behind a form and its pages. A colour without its case here is
 // a compiler warning.
+// The system's colour index for each of the form's system colours, in their order.
+constexpr int kColourIndices[] = {COLOR_BTNFACE};
+
 int ColourIndex(forms::SystemColour colour)
 {
-    switch (colour) {
-    case forms::SystemColour::ButtonFace:
-        break;
-    }
-    return COLOR_BTNFACE;
+    return kColourIndices[std::size_t(colour)];
 }
 
 void RegisterWindowClass(const std::wstring& name, WNDPROC procedure, forms::SystemColour colour)
