@@ -15,6 +15,7 @@ from . import (
     compound_file,
     conventions,
     libreoffice,
+    note_references,
     overview,
     package,
     statement_lines,
@@ -115,6 +116,7 @@ def build(documents: list[Document], sources_folder: pathlib.Path) -> list[str]:
     failures = [
         *conventions.check(sources_folder),
         *overview.check(sources_folder),
+        *note_references.check(sources_folder),
         *statement_lines.check(sources_folder),
     ]
     if failures:
