@@ -1,32 +1,33 @@
 # The one list of the carried documents, documents/catalog.txt, read once for every file
-# the build makes from it. Changing the list configures the build afresh.
+# the build makes from it. A document's size is its committed file's, read here, so
+# changing the list or rebuilding a document configures the build afresh.
 set(TAMBLOR_DOCUMENT_CATALOG ${PROJECT_SOURCE_DIR}/documents/catalog.txt)
 set(TAMBLOR_DOCUMENTS_DIR ${PROJECT_SOURCE_DIR}/resources/documents)
-set_property(DIRECTORY ${PROJECT_SOURCE_DIR} APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS
-             ${TAMBLOR_DOCUMENT_CATALOG})
 
 file(STRINGS ${TAMBLOR_DOCUMENT_CATALOG} catalog_lines ENCODING UTF-8 REGEX "^[^#]")
 set(TAMBLOR_DOCUMENT_ENTRIES "")
+# The carried files, for the build steps that depend on them.
+set(TAMBLOR_DOCUMENT_FILES "")
 foreach(line IN LISTS catalog_lines)
-    if(NOT line MATCHES "^(Button[0-9]+) +(DOC[0-9]+) +([0-9]+) +([^ ].*\\.([a-z]+))$")
+    if(NOT line MATCHES "^(Button[0-9]+) +(DOC[0-9]+) +([^ ].*\\.([a-z]+))$")
         message(FATAL_ERROR "${TAMBLOR_DOCUMENT_CATALOG}: not a document: ${line}")
     endif()
+    set(path "${TAMBLOR_DOCUMENTS_DIR}/${CMAKE_MATCH_3}")
+    if(NOT EXISTS "${path}")
+        message(FATAL_ERROR "${TAMBLOR_DOCUMENT_CATALOG}: no file ${path}")
+    endif()
+    file(SIZE "${path}" size)
     # Fields are kept apart by "|", which no file name on either system may hold.
     list(APPEND TAMBLOR_DOCUMENT_ENTRIES
-         "${CMAKE_MATCH_1}|${CMAKE_MATCH_2}|${CMAKE_MATCH_3}|${CMAKE_MATCH_4}|${CMAKE_MATCH_5}")
+         "${CMAKE_MATCH_1}|${CMAKE_MATCH_2}|${size}|${CMAKE_MATCH_3}|${CMAKE_MATCH_4}")
+    list(APPEND TAMBLOR_DOCUMENT_FILES "${path}")
 endforeach()
 list(LENGTH TAMBLOR_DOCUMENT_ENTRIES count)
 if(NOT count EQUAL 18)
     message(FATAL_ERROR "${TAMBLOR_DOCUMENT_CATALOG}: 18 documents expected, ${count} read")
 endif()
-
-# The carried files, for the build steps that depend on them.
-set(TAMBLOR_DOCUMENT_FILES "")
-foreach(entry IN LISTS TAMBLOR_DOCUMENT_ENTRIES)
-    string(REPLACE "|" ";" fields "${entry}")
-    list(GET fields 3 file_name)
-    list(APPEND TAMBLOR_DOCUMENT_FILES "${TAMBLOR_DOCUMENTS_DIR}/${file_name}")
-endforeach()
+set_property(DIRECTORY ${PROJECT_SOURCE_DIR} APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS
+             ${TAMBLOR_DOCUMENT_CATALOG} ${TAMBLOR_DOCUMENT_FILES})
 
 # Writes `output` from `template`, with @TAMBLOR_DOCUMENT_LINES@ standing for one line
 # per document: `pattern` with <button>, <resource>, <size>, <file> (the file name),

@@ -43,7 +43,6 @@ TEST(DocumentCatalog, FormatFollowsTheExtensionAndCompoundFilesFillWholeSectors)
         case TDocumentFormat::dfWordOpenXml:
             EXPECT_EQ(extension, ".docx") << entry.fileName;
             EXPECT_EQ(entry.resourceName, "DOC8");
-            EXPECT_EQ(entry.size, 47603u);
             ++openXmlEntries;
             break;
         }
@@ -57,23 +56,21 @@ TEST(DocumentCatalog, FindsTheEntryOfAButton)
 {
     struct Case {
         std::string_view button, resource, file;
-        std::size_t size;
     };
     const Case cases[] = {
-        {"Button1", "DOC1", "Глоссарий к МСФО (приложение).doc", 253952},
-        {"Button2", "DOC5", "Первичные докум.doc", 1103872},
-        {"Button27", "DOC16", "Пояснит.записка.doc", 165376},
-        {"Button39", "DOC9", "Уч.политика по МСФО для МСБ (Метод.раздел).doc", 390144},
-        {"Button9", "DOC12", "Отчет о финансовом положении.xls", 37888},
-        {"Button28", "DOC17", "Приказ.doc", 28160},
-        {"Button38", "DOC8", "Рабочий план счетов.docx", 47603},
+        {"Button1", "DOC1", "Глоссарий к МСФО (приложение).doc"},
+        {"Button2", "DOC5", "Первичные докум.doc"},
+        {"Button27", "DOC16", "Пояснит.записка.doc"},
+        {"Button39", "DOC9", "Уч.политика по МСФО для МСБ (Метод.раздел).doc"},
+        {"Button9", "DOC12", "Отчет о финансовом положении.xls"},
+        {"Button28", "DOC17", "Приказ.doc"},
+        {"Button38", "DOC8", "Рабочий план счетов.docx"},
     };
     for (const Case& c : cases) {
         const TDocumentEntry* entry = DocumentCatalog::FindByButton(c.button);
         ASSERT_NE(entry, nullptr) << c.button;
         EXPECT_EQ(entry->resourceName, c.resource);
         EXPECT_EQ(entry->fileName, c.file);
-        EXPECT_EQ(entry->size, c.size);
     }
     for (std::string_view notAButton : {"", "Button10", "button1", "Button1 ", "DOC1"})
         EXPECT_EQ(DocumentCatalog::FindByButton(notAButton), nullptr) << notAButton;

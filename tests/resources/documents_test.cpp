@@ -33,6 +33,8 @@ std::string_view StreamOf(TDocumentFormat format)
     return format == TDocumentFormat::dfWordBinary ? "WordDocument" : "Workbook";
 }
 
+// The catalogue's size of each entry is made from the committed file, so the two agree
+// for every document, whatever its content.
 TEST(CarriedDocuments, HaveTheCatalogueSizeAndTheSignatureOfTheirFormat)
 {
     for (const TDocumentEntry& entry : DocumentCatalog::All()) {
@@ -131,8 +133,11 @@ TEST(CompoundFileReader, RejectsDamagedStructures)
          [&](auto& file) { Put32(file, fatEntry(file, Get32(file, 0x30)), Get32(file, 0x30)); }},
         {"FAT sector not marked as one",
          [&](auto& file) { Put32(file, fatEntry(file, Get32(file, 0x4C)), 0xFFFFFFFF); }},
-        {"free sector claimed by no chain",
-         [&](auto& file) { Put32(file, fatEntry(file, lastSector(file)), 0xFFFFFFFE); }},
+        {"sector added at the end, marked as used, in no chain",
+         [&](auto& file) {
+             file.resize(file.size() + kSector);
+             Put32(file, fatEntry(file, lastSector(file)), 0xFFFFFFFE);
+         }},
         {"FAT count beyond the DIFAT",
          [](auto& file) { Put32(file, 0x2C, Get32(file, 0x2C) + 1); }},
         {"file cut inside a sector", [](auto& file) { file.resize(file.size() - 100); }},

@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <fstream>
 #include <functional>
@@ -76,11 +77,12 @@ TEST_F(Delivery, ReportsAFileThatCannotBeReplacedAndLeavesTheEarlierCopy)
 // way to set one on itself.
 TEST_F(Delivery, UnderAFileSizeLimitReportsAShortWriteAndKeepsTheEarlierCopy)
 {
-    const TDocumentEntry& largest = Entry("Button6");
+    const TDocumentEntry& largest =
+        std::ranges::max(DocumentCatalog::All(), {}, &TDocumentEntry::size);
     EnsureDocumentFolder();
     Edit(PathOf(largest), "the earlier copy");
     EXPECT_EQ(DeliveryError(largest), "Stream write error");
-    EXPECT_EQ(Contents(), std::vector<std::string>{"МСФО для МСБ.doc"});
+    EXPECT_EQ(Contents(), std::vector<std::string>{std::string(largest.fileName)});
     EXPECT_EQ(ReadText(PathOf(largest)), "the earlier copy");
 }
 

@@ -1,6 +1,6 @@
 """Builds the carried documents from their Flat ODF sources: LibreOffice writes each in its
-format, the file is grown to the catalogue's exact size, and the result is checked the way a
-strict reader and LibreOffice see it before it replaces the committed binary."""
+format, and the result, whose size is its content's, is checked the way a strict reader and
+LibreOffice see it before it replaces the committed binary."""
 
 import argparse
 import os
@@ -12,7 +12,6 @@ from collections import defaultdict
 from . import (
     calc,
     checks,
-    compound_file,
     conventions,
     libreoffice,
     note_references,
@@ -21,7 +20,6 @@ from . import (
     statement_lines,
     workbooks,
 )
-from .padding_errors import PaddingError
 from .catalog import (
     BINARY_FOLDER,
     EXCEL_BINARY,
@@ -86,12 +84,10 @@ def _convert(pairs, target_of, out_folder: pathlib.Path) -> dict[str, pathlib.Pa
     return outputs
 
 
-def _pad(document: Document, data: bytes) -> bytes:
-    padding = compound_file if document.format.stream else package
-    try:
-        return padding.pad(data, document.size)
-    except PaddingError as error:
-        raise checks.CheckError(f"{document.name}: {error}") from error
+def _as_carried(document: Document, data: bytes) -> bytes:
+    # A compound file comes out of LibreOffice the same for the same source; a package
+    # needs its time stamps fixed.
+    return data if document.format.stream else package.with_fixed_times(data)
 
 
 def _export_target(document: Document) -> str:
@@ -104,7 +100,7 @@ def _install(built: pathlib.Path, document: Document) -> None:
     staged = target.with_name(f".{document.name}.{os.getpid()}")
     staged.write_bytes(built.read_bytes())
     os.replace(staged, target)
-    print(f"built {target} ({document.size} bytes)")
+    print(f"built {target} ({target.stat().st_size} bytes)")
 
 
 def build(documents: list[Document], sources_folder: pathlib.Path) -> list[str]:
@@ -131,7 +127,7 @@ def build(documents: list[Document], sources_folder: pathlib.Path) -> list[str]:
         for document in documents:
             path = folder["built"] / document.name
             try:
-                path.write_bytes(_pad(document, exported[document.name].read_bytes()))
+                path.write_bytes(_as_carried(document, exported[document.name].read_bytes()))
                 checks.check_file(document, path)
                 built[document.name] = (document, path)
             except checks.CheckError as error:

@@ -1,6 +1,5 @@
 """The documents the program carries, read from the list the program's own catalogue is
-built from, so that the names and sizes built here can never drift from the ones it
-delivers."""
+built from, so that the names built here can never drift from the ones it delivers."""
 
 import pathlib
 from dataclasses import dataclass
@@ -31,7 +30,6 @@ _FORMATS = {kind.extension: kind for kind in (WORD_BINARY, EXCEL_BINARY, WORD_OP
 class Document:
     name: str
     format: Format
-    size: int
 
     @property
     def title(self) -> str:
@@ -42,13 +40,13 @@ class Document:
 
 
 def all_documents() -> list[Document]:
-    """Each line of the list: button, resource, size, and the file name to the line's end."""
+    """Each line of the list: button, resource, and the file name to the line's end."""
     found = []
     for line in CATALOG_LIST.read_text(encoding="utf-8").splitlines():
         if not line.strip() or line.startswith("#"):
             continue
-        _button, _resource, size, name = line.split(maxsplit=3)
-        found.append(Document(name, _FORMATS[name.rsplit(".", 1)[1]], int(size)))
+        _button, _resource, name = line.split(maxsplit=2)
+        found.append(Document(name, _FORMATS[name.rsplit(".", 1)[1]]))
     if len(found) != 18:
         raise SystemExit(f"{CATALOG_LIST}: expected 18 catalogue entries, read {len(found)}")
     return found

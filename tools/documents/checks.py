@@ -11,7 +11,6 @@ from xml.etree import ElementTree
 
 import olefile
 
-from . import compound_file
 from .catalog import Document
 
 _ODF = {
@@ -23,6 +22,7 @@ _OOXML = {
     "dc": "http://purl.org/dc/elements/1.1/",
     "w": "http://schemas.openxmlformats.org/wordprocessingml/2006/main",
 }
+_COMPOUND_FILE_SIGNATURE = bytes.fromhex("D0CF11E0A1B11AE1")
 # A workbook has no document language; its COUNTRY record keeps the country of the locale
 # it was written in, as a telephone country code.
 _COUNTRY_RECORD = 0x008C
@@ -39,9 +39,8 @@ def _expect(document: Document, condition: bool, message: str) -> None:
 
 
 def check_file(document: Document, path: pathlib.Path) -> None:
-    """Size, structure and properties, read without LibreOffice."""
+    """Structure and properties, read without LibreOffice."""
     data = path.read_bytes()
-    _expect(document, len(data) == document.size, f"{len(data)} bytes, not {document.size}")
     if document.format.stream:
         _check_compound_file(document, path, data)
     else:
@@ -49,7 +48,7 @@ def check_file(document: Document, path: pathlib.Path) -> None:
 
 
 def _check_compound_file(document: Document, path: pathlib.Path, data: bytes) -> None:
-    _expect(document, data[:8] == compound_file.SIGNATURE, "no compound file signature")
+    _expect(document, data[:8] == _COMPOUND_FILE_SIGNATURE, "no compound file signature")
     stream = document.format.stream
     try:
         # The strictest level turns every defect olefile notices into an error.

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -77,16 +78,18 @@ TEST_F(Delivery, RefusesAReadOnlyFileAndLeavesNoTrace)
 
 TEST_F(Delivery, ReportsAShortWriteAndKeepsTheEarlierCopy)
 {
-    const TDocumentEntry& largest = Entry("Button6");
+    const TDocumentEntry& largest =
+        std::ranges::max(DocumentCatalog::All(), {}, &TDocumentEntry::size);
     EnsureDocumentFolder();
     WriteText(PathOf(largest), "earlier copy");
 
+    const auto halfOfIt = static_cast<long>(largest.size / 2);
     const ChildOutcome outcome =
-        RunWithFileSizeLimit(64 * 1024, [&] { DeliverDocument(largest, nullptr); });
+        RunWithFileSizeLimit(halfOfIt, [&] { DeliverDocument(largest, nullptr); });
     EXPECT_TRUE(outcome.finished);
     EXPECT_EQ(outcome.error, "Stream write error");
     EXPECT_EQ(ReadText(PathOf(largest)), "earlier copy");
-    EXPECT_EQ(Contents(), std::vector<std::string>{"МСФО для МСБ.doc"});
+    EXPECT_EQ(Contents(), std::vector<std::string>{std::string(largest.fileName)});
 }
 
 TEST_F(Delivery, KeepsTheFilesPermissions)
