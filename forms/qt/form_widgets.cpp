@@ -61,13 +61,12 @@ Qt::WindowFlags WindowFlags(const forms::BorderIcons& icons)
     return flags;
 }
 
-// A colour without its case here is a compiler warning.
 // The palette's role for each of the form's system colours, in their order.
 constexpr QPalette::ColorRole kColourRoles[] = {QPalette::Button};
 
 QPalette::ColorRole ColourRole(forms::SystemColour colour)
 {
-    return kColourRoles[std::size_t(colour)];
+    return forms::ForSystemColour(kColourRoles, colour);
 }
 
 QRect Geometry(const forms::Bounds& bounds)

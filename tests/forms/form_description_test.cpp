@@ -76,6 +76,10 @@ TEST(FormDescription, AccessorsNameTheComponentAndTheLineOfWhatIsWrong)
         {[](const Component& c) { c.Integer("Width"); }, "line 2: Form1 has no Width"},
         {[](const Component& c) { c.Integer("Caption"); },
          "line 3: Form1.Caption is not an integer"},
+        {[](const Component& c) { c.Integer("Font.Height", -10); },
+         "line 4: Form1.Font.Height is out of range"},
+        {[](const Component& c) { c.Integer("Font.Height", -20, -12); },
+         "line 4: Form1.Font.Height is out of range"},
         {[](const Component& c) { c.Text("Color"); }, "line 7: Form1.Color is not a string"},
         {[](const Component& c) { c.Set("Color"); }, "line 7: Form1.Color is not a set"},
         {[](const Component& c) { c.SymbolName("Font.Height"); },
@@ -146,6 +150,11 @@ TEST(StatedFont, RejectsWhatNoLoaderDraws)
     } cases[] = {
         {"TForm1 Form1 { Font.Height = 11 }",
          "line 1: Form1: Font.Height must be a character height, given as a negative number"},
+        // Heights whose sign cannot be turned within an int, or that an int cannot hold.
+        {"TForm1 Form1 { Font.Height = -2147483648 }", "line 1: Form1.Font.Height is out of range"},
+        {"TForm1 Form1 { Font.Height = -4294967307 }", "line 1: Form1.Font.Height is out of range"},
+        {"TForm1 Form1 { Font.Height = -9223372036854775808 }",
+         "line 1: Form1.Font.Height is out of range"},
         {"TForm1 Form1 {\n Font.Style = [fsBold, fsShadow] }",
          "line 2: Form1: unknown font style fsShadow"},
     };
@@ -157,6 +166,10 @@ TEST(StatedFont, RejectsWhatNoLoaderDraws)
             EXPECT_EQ(std::string(error.what()), std::string("Form description, ") + message);
         }
     }
+    EXPECT_EQ(
+        forms::FontStatedBy(ParseFormDescription("TForm1 Form1 { Font.Height = -2147483647 }"))
+            .pixelHeight,
+        2147483647);
     const Component form = ParseFormDescription("TForm1 Form1 { BorderStyle = bsSizeable }");
     EXPECT_NO_THROW(ParseFormDescription("TForm1 Form1 { BorderStyle = bsSingle }")
                         .Require("BorderStyle", "bsSingle"));
