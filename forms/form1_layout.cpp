@@ -38,10 +38,12 @@ void Need(const Component& component, std::string_view property)
         Missing(component, property);
 }
 
+// A length is never negative, so that where a window or a control ends is within an int
+// from where it starts on any screen.
 Bounds BoundsOf(const Component& placed)
 {
-    return {placed.Integer("Left"), placed.Integer("Top"), placed.Integer("Width"),
-            placed.Integer("Height")};
+    return {placed.Integer("Left"), placed.Integer("Top"), placed.Integer("Width", 0),
+            placed.Integer("Height", 0)};
 }
 
 ResourceReference ReferenceOf(const Component& component, std::string_view property)
@@ -112,6 +114,7 @@ std::vector<ButtonLayout> ReadButtons(const std::vector<const Component*>& butto
                                            " is " + taken->second->Name() + "'s already");
     }
     std::vector<ButtonLayout> ordered;
+    ordered.reserve(byTabOrder.size());
     for (const auto& [tabOrder, button] : byTabOrder)
         ordered.push_back(ReadButton(*button, pageFont, handlers));
     return ordered;
@@ -178,8 +181,8 @@ FormLayout ReadForm(const Component& form, const Handlers& handlers)
                       form.Text("Caption"),
                       form.Integer("Left"),
                       form.Integer("Top"),
-                      form.Integer("ClientWidth"),
-                      form.Integer("ClientHeight"),
+                      form.Integer("ClientWidth", 0),
+                      form.Integer("ClientHeight", 0),
                       BorderIconsOf(form),
                       SystemColour::ButtonFace,
                       FontOf(form, Font{}),

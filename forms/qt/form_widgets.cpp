@@ -41,7 +41,7 @@ QString ResourcePath(std::string_view name)
 // itself spares the font database a search for fallbacks at start-up.
 QString FontFamily(const std::string& name)
 {
-    const QString family = ToQString(name);
+    QString family = ToQString(name);
     if (family == QStringLiteral("MS Sans Serif") && !QFontDatabase::hasFamily(family))
         return QStringLiteral("Liberation Sans");
     return family;

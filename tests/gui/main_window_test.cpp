@@ -369,7 +369,7 @@ TEST_F(MainWindow, AFailedDeliveryShowsTheErrorBoxAndTheWindowAnswersTheNextClic
 // A form whose construction fails, for the start-up path.
 template <typename Error> class FailingForm : public QWidget {
 public:
-    explicit FailingForm(forms::Dispatch) { throw Error(); }
+    explicit FailingForm(const forms::Dispatch&) { throw Error(); }
 };
 
 struct ResourceMissing : EResNotFound {

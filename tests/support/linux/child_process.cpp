@@ -206,7 +206,7 @@ ChildOutcome RunPausedAtFlush(const std::function<void()>& meanwhile,
     int report[2], resume[2];
     if (::pipe(report) != 0 || ::pipe(resume) != 0)
         return {};
-    const ChildOutcome outcome = RunInChild(
+    ChildOutcome outcome = RunInChild(
         [&] {
             ::close(report[0]);
             ::close(resume[1]);
