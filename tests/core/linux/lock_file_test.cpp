@@ -10,6 +10,7 @@
 #include <chrono>
 #include <climits>
 #include <csignal>
+#include <fcntl.h>
 #include <fstream>
 #include <functional>
 #include <sys/wait.h>
@@ -114,21 +115,21 @@ class LibreOffice {
 public:
     LibreOffice(const fs::path& profile, const fs::path& document)
     {
-        int output[2];
-        if (::pipe(output) != 0)
+        // Its ends close in the office, which has its output in their place.
+        Pipe output = MakePipe(O_CLOEXEC);
+        if (!output.read)
             return;
         pid_ = ::fork();
         if (pid_ == 0) {
             ::setpgid(0, 0);
-            ::dup2(output[1], STDOUT_FILENO);
-            ::dup2(output[1], STDERR_FILENO);
+            ::dup2(output.write.get(), STDOUT_FILENO);
+            ::dup2(output.write.get(), STDERR_FILENO);
             const std::string installation = "-env:UserInstallation=file://" + profile.string();
             ::execlp("soffice", "soffice", "--headless", "--norestore", "--nologo",
                      installation.c_str(), document.c_str(), nullptr);
             ::_exit(127);
         }
-        ::close(output[1]);
-        output_ = output[0];
+        output_ = std::move(output.read);
     }
     ~LibreOffice() { Crash(); }
 
@@ -139,16 +140,16 @@ public:
             return;
         ::kill(-pid_, SIGKILL);
         char buffer[256];
-        while (::read(output_, buffer, sizeof buffer) > 0) {
+        while (::read(output_.get(), buffer, sizeof buffer) > 0) {
         }
-        ::close(output_);
+        output_.reset();
         ::waitpid(pid_, nullptr, 0);
         pid_ = -1;
     }
 
 private:
     pid_t pid_ = -1;
-    int output_ = -1;
+    platform::UniqueFd output_;
 };
 
 bool HasLibreOffice()
