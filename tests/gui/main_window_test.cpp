@@ -5,6 +5,7 @@
 #include "forms/form1_layout.h"
 #include "forms/qt/form1.h"
 #include "forms/qt/image.h"
+#include "tests/support/delivery.h"
 #include "tests/support/linux/child_process.h"
 #include "tests/support/linux/scratch_home.h"
 #include "tests/support/main_window_buttons.h"
@@ -54,11 +55,6 @@ QString Q(const char* text)
 std::string PathOf(const char* button)
 {
     return DocumentCatalog::PathOf(*DocumentCatalog::FindByButton(button));
-}
-
-void WriteText(const fs::path& path, const std::string& text)
-{
-    std::ofstream(path, std::ios::binary) << text;
 }
 
 class MainWindow : public ::testing::Test {
@@ -296,23 +292,6 @@ TEST_F(SmallScreen, TheWindowOpensInsideTheWorkArea)
     EXPECT_EQ(form->size(), QSize(582, 356));
 }
 
-TEST_F(MainWindow, AClickOnEachPageDeliversItsDocumentAndOpensIt)
-{
-    const ButtonRow* clicked[] = {&kButtons[4], &kButtons[11], &kButtons[16]};
-    std::vector<std::string> expectedLaunches;
-    for (const ButtonRow* row : clicked) {
-        SCOPED_TRACE(row->name);
-        ClickButtonOf(*row);
-        const TDocumentEntry& entry = *DocumentCatalog::FindByButton(row->name);
-        const fs::path path = Utf8Path(DocumentCatalog::PathOf(entry));
-        ASSERT_TRUE(
-            WaitUntil([&] { return fs::exists(path) && fs::file_size(path) == entry.size; }));
-        EXPECT_EQ(ReadFile(path), ReadFile(CarriedDocumentPath(entry.fileName)));
-        expectedLaunches.push_back(DocumentCatalog::PathOf(entry));
-        EXPECT_EQ(home.Launches(expectedLaunches.size()), expectedLaunches);
-    }
-}
-
 // Each button as a user clicks it: exactly its own document arrives, whole, and is
 // opened, so that no handler, catalogue entry or carried file is another's.
 TEST_F(MainWindow, EachButtonDeliversExactlyItsOwnDocumentAndOpensIt)
@@ -326,6 +305,7 @@ TEST_F(MainWindow, EachButtonDeliversExactlyItsOwnDocumentAndOpensIt)
         ASSERT_TRUE(WaitUntil([&] {
             return fs::exists(path) && ReadFile(path) == ReadFile(CarriedDocumentPath(row.file));
         }));
+        EXPECT_EQ(fs::file_size(path), DocumentCatalog::FindByButton(row.name)->size);
         delivered.insert(row.file);
         EXPECT_EQ(home.FolderContents(), std::vector(delivered.begin(), delivered.end()));
         launches.push_back(path.string());
@@ -351,7 +331,7 @@ TEST_F(MainWindow, AFailedDeliveryShowsTheErrorBoxAndTheWindowAnswersTheNextClic
         ErrorBoxWatch watch;
         ClickButtonOf(*held);
         ASSERT_TRUE(WaitUntil([&] { return watch.Closed(); }));
-        EXPECT_EQ(watch.Text(), "Cannot create file " + PathOf(held->name));
+        EXPECT_EQ(watch.Text(), CannotCreate(PathOf(held->name)));
         EXPECT_EQ(watch.Title(), QApplication::applicationName());
         EXPECT_EQ(watch.Icon(), QMessageBox::Critical);
         EXPECT_EQ(watch.Buttons(), QMessageBox::Ok);

@@ -1,7 +1,7 @@
 // What else than a plain file can stand at a document's path, and what another process
 // can do while a delivery runs.
 #include "tests/support/linux/child_process.h"
-#include "tests/support/linux/scratch_home.h"
+#include "tests/support/linux/scratch_delivery.h"
 
 #include "tests/support/delivery.h"
 
@@ -22,11 +22,6 @@
 namespace fs = std::filesystem;
 
 namespace {
-
-void WriteText(const fs::path& path, const std::string& text)
-{
-    std::ofstream(path, std::ios::binary | std::ios::trunc) << text;
-}
 
 // What stands at a path, as far as a delivery could change it.
 struct Standing {
@@ -71,10 +66,8 @@ std::vector<std::string> KeptCopies(const ScratchHome& home)
     return kept;
 }
 
-class HostileDelivery : public ::testing::Test {
+class HostileDelivery : public ScratchDelivery<> {
 protected:
-    ScratchHome home;
-    const TDocumentEntry& order = Entry("Button28");
     const fs::path outside = home.Root() / "outside.txt";
 };
 
@@ -107,7 +100,7 @@ TEST_F(HostileDelivery, RefusesAnythingButAFileAtTheDocumentsPath)
 
         const ChildOutcome outcome = RunWithDeadline(1, [&] { DeliverDocument(order, nullptr); });
         EXPECT_TRUE(outcome.finished) << "still waiting after a second";
-        EXPECT_EQ(outcome.error, "Cannot create file " + DocumentCatalog::PathOf(order));
+        EXPECT_EQ(outcome.error, CannotCreate(order));
         EXPECT_EQ(StandingAt(path), before);
         EXPECT_EQ(ReadText(outside), "the user's own file");
         EXPECT_EQ(ReadText(workbook), "the user's workbook");

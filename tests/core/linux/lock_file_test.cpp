@@ -1,6 +1,6 @@
 // LibreOffice's lock file beside a document: when it keeps a delivery from replacing it.
 #include "tests/support/linux/child_process.h"
-#include "tests/support/linux/scratch_home.h"
+#include "tests/support/linux/scratch_delivery.h"
 
 #include "tests/support/delivery.h"
 
@@ -21,11 +21,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-void WriteText(const fs::path& path, const std::string& text)
-{
-    std::ofstream(path, std::ios::binary | std::ios::trunc) << text;
-}
-
 std::string ThisHost()
 {
     std::array<char, HOST_NAME_MAX + 1> name{};
@@ -41,12 +36,10 @@ std::string LockFileText(const std::string& host)
            ",18.12.2026 10:00,file:///home/user/.config/libreoffice/4;";
 }
 
-class LockFile : public ::testing::Test {
+class LockFile : public ScratchDelivery<> {
 protected:
-    ScratchHome home;
-    const TDocumentEntry& order = Entry("Button28");
     const fs::path lockFile = home.Folder() / Utf8Path(".~lock.Приказ.doc#");
-    const std::string refused = "Cannot create file " + DocumentCatalog::PathOf(order);
+    const std::string refused = CannotCreate(order);
 
     // The document as the user left it, with a lock file beside it.
     void Prepare(const std::function<void()>& makeLockFile)
