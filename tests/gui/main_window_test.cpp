@@ -83,6 +83,27 @@ protected:
         ClickAt(*button, button->rect().center());
     }
 
+    // The page's buttons in tab order, with the focus on the first.
+    std::vector<QString> FocusOnFirstButtonOf(int page) const
+    {
+        std::vector<QString> order;
+        for (const ButtonRow& row : kButtons)
+            if (row.page == page)
+                order.push_back(row.name);
+        Child(order.front().toUtf8().constData())->setFocus();
+        return order;
+    }
+
+    // What has the focus once the keys have moved it.
+    static QString FocusAfter(const char* keys)
+    {
+        const QWidget* before = QApplication::focusWidget();
+        PressKeys(keys);
+        EXPECT_TRUE(WaitUntil([&] { return QApplication::focusWidget() != before; })) << keys;
+        const QWidget* focused = QApplication::focusWidget();
+        return focused ? focused->objectName() : QString();
+    }
+
     // Events are processed meanwhile, so the click's handler runs.
     static void ExpectDelivered(const ButtonRow& row)
     {
@@ -217,23 +238,15 @@ TEST_F(MainWindow, TabWalksTheVisiblePageInTheLayoutsOrderAndSpaceClicks)
     ASSERT_TRUE(ActivateForInput(*form));
     for (int page = 0; page < 3; ++page) {
         SCOPED_TRACE(kPages[page].name);
-        std::vector<QString> order;
-        for (const ButtonRow& row : kButtons)
-            if (row.page == page)
-                order.push_back(row.name);
+        const std::vector<QString> order = FocusOnFirstButtonOf(page);
 
         // From the first button through the rest, the tabs, and back to the first.
         std::vector<QString> expected(order.begin() + 1, order.end());
         expected.push_back(pages->tabBar()->objectName());
         expected.push_back(order.front());
-        Child(order.front().toUtf8().constData())->setFocus();
         std::vector<QString> walked;
-        while (walked.size() < expected.size()) {
-            const QWidget* before = QApplication::focusWidget();
-            PressKeys("Tab");
-            ASSERT_TRUE(WaitUntil([&] { return QApplication::focusWidget() != before; }));
-            walked.push_back(QApplication::focusWidget()->objectName());
-        }
+        while (walked.size() < expected.size())
+            walked.push_back(FocusAfter("Tab"));
         EXPECT_EQ(walked, expected);
 
         PressKeys("ctrl+Tab");
@@ -256,11 +269,7 @@ TEST_F(MainWindow, ArrowKeysWalkThePagesButtonsInTabOrder)
     for (int page = 0; page < 3; ++page) {
         SCOPED_TRACE(kPages[page].name);
         pages->setCurrentIndex(page);
-        std::vector<QString> order;
-        for (const ButtonRow& row : kButtons)
-            if (row.page == page)
-                order.push_back(row.name);
-        Child(order.front().toUtf8().constData())->setFocus();
+        const std::vector<QString> order = FocusOnFirstButtonOf(page);
 
         const std::size_t count = order.size();
         std::vector<QString> expected, walked;
@@ -268,10 +277,8 @@ TEST_F(MainWindow, ArrowKeysWalkThePagesButtonsInTabOrder)
             const bool forward = step < count;
             at = forward ? (at + 1) % count : (at + count - 1) % count;
             expected.push_back(order[at]);
-            const QWidget* before = QApplication::focusWidget();
-            PressKeys(forward ? (step % 2 ? "Down" : "Right") : (step % 2 ? "Up" : "Left"));
-            ASSERT_TRUE(WaitUntil([&] { return QApplication::focusWidget() != before; }));
-            walked.push_back(QApplication::focusWidget()->objectName());
+            walked.push_back(
+                FocusAfter(forward ? (step % 2 ? "Down" : "Right") : (step % 2 ? "Up" : "Left")));
         }
         EXPECT_EQ(walked, expected);
     }
