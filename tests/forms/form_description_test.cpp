@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 
 using forms::Component;
@@ -27,10 +28,11 @@ TForm1 Form1 {
 }
 )";
 
-std::string ErrorOf(const char* text)
+// The message of the FormDescriptionError that `read` throws.
+std::string ErrorOf(const std::function<void()>& read)
 {
     try {
-        ParseFormDescription(text);
+        read();
     } catch (const FormDescriptionError& error) {
         return error.what();
     }
@@ -87,14 +89,8 @@ TEST(FormDescription, AccessorsNameTheComponentAndTheLineOfWhatIsWrong)
         {[](const Component& c) { c.Boolean("Color"); },
          "line 7: Form1.Color is not True or False"},
     };
-    for (const auto& [ask, message] : cases) {
-        try {
-            ask(form);
-            ADD_FAILURE() << "no error for: " << message;
-        } catch (const FormDescriptionError& error) {
-            EXPECT_EQ(std::string(error.what()), std::string("Form description, ") + message);
-        }
-    }
+    for (const auto& [ask, message] : cases)
+        EXPECT_EQ(ErrorOf([&] { ask(form); }), std::string("Form description, ") + message);
 }
 
 TEST(FormDescription, RejectsMalformedTextWithTheLineOfTheFault)
@@ -122,7 +118,9 @@ TEST(FormDescription, RejectsMalformedTextWithTheLineOfTheFault)
          "line 2: text after the end of the top-level component"},
     };
     for (const auto& [text, message] : cases)
-        EXPECT_EQ(ErrorOf(text), std::string("Form description, ") + message) << text;
+        EXPECT_EQ(ErrorOf([&] { ParseFormDescription(text); }),
+                  std::string("Form description, ") + message)
+            << text;
 }
 
 TEST(StatedFont, LeavesToTheParentWhatTheComponentDoesNotState)
@@ -158,14 +156,10 @@ TEST(StatedFont, RejectsWhatNoLoaderDraws)
         {"TForm1 Form1 {\n Font.Style = [fsBold, fsShadow] }",
          "line 2: Form1: unknown font style fsShadow"},
     };
-    for (const auto& [text, message] : cases) {
-        try {
-            forms::FontStatedBy(ParseFormDescription(text));
-            ADD_FAILURE() << "no error for: " << text;
-        } catch (const FormDescriptionError& error) {
-            EXPECT_EQ(std::string(error.what()), std::string("Form description, ") + message);
-        }
-    }
+    for (const auto& [text, message] : cases)
+        EXPECT_EQ(ErrorOf([&] { forms::FontStatedBy(ParseFormDescription(text)); }),
+                  std::string("Form description, ") + message)
+            << text;
     EXPECT_EQ(
         forms::FontStatedBy(ParseFormDescription("TForm1 Form1 { Font.Height = -2147483647 }"))
             .pixelHeight,
