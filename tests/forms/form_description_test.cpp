@@ -89,8 +89,8 @@ TEST(FormDescription, AccessorsNameTheComponentAndTheLineOfWhatIsWrong)
         {[](const Component& c) { c.Boolean("Color"); },
          "line 7: Form1.Color is not True or False"},
     };
-    for (const auto& [ask, message] : cases)
-        EXPECT_EQ(ErrorOf([&] { ask(form); }), std::string("Form description, ") + message);
+    for (const auto& c : cases)
+        EXPECT_EQ(ErrorOf([&] { c.ask(form); }), std::string("Form description, ") + c.message);
 }
 
 TEST(FormDescription, RejectsMalformedTextWithTheLineOfTheFault)
@@ -117,10 +117,10 @@ TEST(FormDescription, RejectsMalformedTextWithTheLineOfTheFault)
         {"TForm1 Form1 { }\nTForm1 Form2 { }",
          "line 2: text after the end of the top-level component"},
     };
-    for (const auto& [text, message] : cases)
-        EXPECT_EQ(ErrorOf([&] { ParseFormDescription(text); }),
-                  std::string("Form description, ") + message)
-            << text;
+    for (const auto& c : cases)
+        EXPECT_EQ(ErrorOf([&] { ParseFormDescription(c.text); }),
+                  std::string("Form description, ") + c.message)
+            << c.text;
 }
 
 TEST(StatedFont, LeavesToTheParentWhatTheComponentDoesNotState)
@@ -156,10 +156,10 @@ TEST(StatedFont, RejectsWhatNoLoaderDraws)
         {"TForm1 Form1 {\n Font.Style = [fsBold, fsShadow] }",
          "line 2: Form1: unknown font style fsShadow"},
     };
-    for (const auto& [text, message] : cases)
-        EXPECT_EQ(ErrorOf([&] { forms::FontStatedBy(ParseFormDescription(text)); }),
-                  std::string("Form description, ") + message)
-            << text;
+    for (const auto& c : cases)
+        EXPECT_EQ(ErrorOf([&] { forms::FontStatedBy(ParseFormDescription(c.text)); }),
+                  std::string("Form description, ") + c.message)
+            << c.text;
     EXPECT_EQ(
         forms::FontStatedBy(ParseFormDescription("TForm1 Form1 { Font.Height = -2147483647 }"))
             .pixelHeight,
