@@ -28,6 +28,12 @@ TForm1 Form1 {
 }
 )";
 
+// A description and the error it must raise.
+struct TextCase {
+    const char* text;
+    const char* message;
+};
+
 // The message of the FormDescriptionError that `read` throws.
 std::string ErrorOf(const std::function<void()>& read)
 {
@@ -95,10 +101,7 @@ TEST(FormDescription, AccessorsNameTheComponentAndTheLineOfWhatIsWrong)
 
 TEST(FormDescription, RejectsMalformedTextWithTheLineOfTheFault)
 {
-    const struct {
-        const char* text;
-        const char* message;
-    } cases[] = {
+    const TextCase cases[] = {
         {"", "line 1: expected a component's class"},
         {"TForm1 {", "line 1: expected a component's name"},
         {"TForm1 Form1 Caption", "line 1: expected '{'"},
@@ -142,10 +145,7 @@ TEST(StatedFont, LeavesToTheParentWhatTheComponentDoesNotState)
 
 TEST(StatedFont, RejectsWhatNoLoaderDraws)
 {
-    const struct {
-        const char* text;
-        const char* message;
-    } cases[] = {
+    const TextCase cases[] = {
         {"TForm1 Form1 { Font.Height = 11 }",
          "line 1: Form1: Font.Height must be a character height, given as a negative number"},
         // Heights whose sign cannot be turned within an int, or that an int cannot hold.
