@@ -22,8 +22,8 @@ bool KeepAsEarlierCopy(platform::SetAsideFile& file, const TDocumentEntry& entry
     const auto modified = file.ModificationTime();
     for (int attempt = 1; modified && attempt <= kEarlierCopyNames; ++attempt) {
         const Keeping keeping = file.KeepAs(EarlierCopyName(entry.fileName, *modified, attempt));
-        if (keeping != Keeping::nameTaken)
-            return keeping == Keeping::kept;
+        if (keeping != Keeping::NameTaken)
+            return keeping == Keeping::Kept;
     }
     return false;
 }

@@ -37,7 +37,7 @@ public:
     // Its last modification, in local time; empty when it cannot be read.
     [[nodiscard]] std::optional<std::tm> ModificationTime() const;
 
-    enum class Keeping { kept, nameTaken, failed };
+    enum class Keeping { Kept, NameTaken, Failed };
     // Gives it a name of its own in the same folder, never replacing a file that has it.
     [[nodiscard]] Keeping KeepAs(const std::string& fileName);
     // Removes it, for one that holds nothing of the user's.

@@ -203,12 +203,12 @@ SetAsideFile::Keeping SetAsideFile::KeepAs(const std::string& fileName)
 {
     const Renamed renamed = RenameWithoutReplacing(impl_->folder->get(), impl_->name, fileName);
     if (renamed.error != 0)
-        return renamed.error == EEXIST ? Keeping::nameTaken : Keeping::failed;
+        return renamed.error == EEXIST ? Keeping::NameTaken : Keeping::Failed;
     // A hidden second name of the same file holds nothing that the kept one does not.
     if (renamed.fromStands)
         (void)::unlinkat(impl_->folder->get(), impl_->name.c_str(), 0);
     impl_->name = fileName;
-    return Keeping::kept;
+    return Keeping::Kept;
 }
 
 void SetAsideFile::Drop() noexcept

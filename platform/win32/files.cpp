@@ -157,8 +157,8 @@ std::optional<std::tm> SetAsideFile::ModificationTime() const
 SetAsideFile::Keeping SetAsideFile::KeepAs(const std::string& fileName)
 {
     if (RenameHeldFile(impl_->file.get(), impl_->folder + L'\\' + Widen(fileName)))
-        return Keeping::kept;
-    return IsTakenName(GetLastError()) ? Keeping::nameTaken : Keeping::failed;
+        return Keeping::Kept;
+    return IsTakenName(GetLastError()) ? Keeping::NameTaken : Keeping::Failed;
 }
 
 void SetAsideFile::Drop() noexcept

@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <ctime>
 #include <filesystem>
+#include <fstream>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -34,10 +35,27 @@ inline std::optional<std::string> DeliveryError(const TDocumentEntry& entry)
     return std::nullopt;
 }
 
+// The message of a delivery refused the file at `path`, or the entry's file.
+inline std::string CannotCreate(std::string_view path)
+{
+    return "Cannot create file " + std::string(path);
+}
+inline std::string CannotCreate(const TDocumentEntry& entry)
+{
+    return CannotCreate(DocumentCatalog::PathOf(entry));
+}
+
 inline std::string ReadText(const std::filesystem::path& path)
 {
     const auto bytes = ReadFile(path);
     return {reinterpret_cast<const char*>(bytes.data()), bytes.size()};
+}
+
+// Writes the text in place of whatever the file held.
+inline void WriteText(const std::filesystem::path& path, std::string_view text)
+{
+    std::ofstream(path, std::ios::binary | std::ios::trunc)
+        .write(text.data(), std::streamsize(text.size()));
 }
 
 // The name a delivery of the file begun `minutesAgo` gives its temporary beside it.

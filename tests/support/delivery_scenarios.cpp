@@ -11,11 +11,6 @@ namespace {
 
 using Delivery = DeliveryFolder;
 
-std::string CannotCreate(const TDocumentEntry& entry)
-{
-    return "Cannot create file " + DocumentCatalog::PathOf(entry);
-}
-
 std::string Carried(const TDocumentEntry& entry)
 {
     return ReadText(CarriedDocumentPath(entry.fileName));

@@ -14,16 +14,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-void WriteText(const fs::path& path, const std::string& text)
-{
-    std::ofstream(path, std::ios::binary) << text;
-}
-
-std::string CannotCreate(const TDocumentEntry& entry)
-{
-    return "Cannot create file " + DocumentCatalog::PathOf(entry);
-}
-
 void GiveToUnprivilegedUser(const fs::path& path)
 {
     ASSERT_EQ(::chown(path.c_str(), UnprivilegedUid(), UnprivilegedGid()), 0);

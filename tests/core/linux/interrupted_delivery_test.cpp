@@ -2,7 +2,7 @@
 // the session would stop it, and what the next delivery makes of what it left.
 #include "tests/support/linux/child_process.h"
 #include "tests/support/linux/mounted_folder.h"
-#include "tests/support/linux/scratch_home.h"
+#include "tests/support/linux/scratch_delivery.h"
 
 #include "tests/support/delivery.h"
 
@@ -88,11 +88,9 @@ std::string Edited(std::string text)
 }
 
 // On the file system the tests run on, and on those that lack the calls it prefers.
-class InterruptedDelivery : public ::testing::TestWithParam<std::string> {
+class InterruptedDelivery : public ScratchDelivery<::testing::TestWithParam<std::string>> {
 protected:
-    ScratchHome home;
     MountedFolder disk{GetParam(), home.Root()};
-    const TDocumentEntry& order = Entry("Button28");
     const std::string carried = ReadText(CarriedDocumentPath(order.fileName));
     const std::string edit = Edited(carried);
 
@@ -209,7 +207,7 @@ TEST_P(InterruptedDelivery, ASaveInTheMomentTheNameStandsEmptyKeepsIt)
         std::ofstream(home.Folder() / "saving.tmp", std::ios::binary) << "saved meanwhile";
         fs::rename(home.Folder() / "saving.tmp", PathOf(order));
     });
-    EXPECT_EQ(DeliveryError(order), "Cannot create file " + DocumentCatalog::PathOf(order));
+    EXPECT_EQ(DeliveryError(order), CannotCreate(order));
     EXPECT_TRUE(save.ran);
     EXPECT_EQ(ReadText(PathOf(order)), "saved meanwhile");
     const auto contents = home.FolderContents();
