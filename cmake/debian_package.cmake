@@ -45,9 +45,7 @@ set(CPACK_PRE_BUILD_SCRIPTS ${PROJECT_SOURCE_DIR}/cmake/debian_strip.cmake
     ${PROJECT_SOURCE_DIR}/cmake/debian_folder_modes.cmake)
 set(CPACK_POST_BUILD_SCRIPTS ${PROJECT_SOURCE_DIR}/cmake/debian_member_modes.cmake)
 # cpack dates the package's members by SOURCE_DATE_EPOCH in its own environment.
-if(NOT TAMBLOR_SOURCE_DATE_EPOCH STREQUAL "")
-    set(CPACK_PROJECT_CONFIG_FILE ${CMAKE_CURRENT_BINARY_DIR}/package_date.cmake)
-    file(CONFIGURE OUTPUT ${CPACK_PROJECT_CONFIG_FILE}
-        CONTENT "set(ENV{SOURCE_DATE_EPOCH} ${TAMBLOR_SOURCE_DATE_EPOCH})\n")
-endif()
+set(CPACK_PROJECT_CONFIG_FILE ${CMAKE_CURRENT_BINARY_DIR}/package_date.cmake)
+file(CONFIGURE OUTPUT ${CPACK_PROJECT_CONFIG_FILE}
+    CONTENT "set(ENV{SOURCE_DATE_EPOCH} ${TAMBLOR_SOURCE_DATE_EPOCH})\n")
 include(CPack)
