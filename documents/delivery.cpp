@@ -88,5 +88,7 @@ std::string SaveDocument(const TDocumentEntry& entry)
 
 void DeliverDocument(const TDocumentEntry& entry, platform::OwnerWindow owner)
 {
-    platform::OpenWithDefaultApplication(SaveDocument(entry), owner);
+    const std::string path = SaveDocument(entry);
+    if (const std::string cause = platform::OpenWithDefaultApplication(path, owner); !cause.empty())
+        throw EFOpenError(path, cause);
 }

@@ -16,6 +16,7 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QScreen>
+#include <QStandardPaths>
 #include <QStyle>
 #include <QStyleOptionButton>
 #include <QTabBar>
@@ -23,6 +24,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <fstream>
 #include <memory>
 #include <set>
@@ -348,6 +350,33 @@ TEST_F(MainWindow, AFailedDeliveryShowsTheErrorBoxAndTheWindowAnswersTheNextClic
     EXPECT_EQ(ReadFile(tablesPath).size(), std::string("being edited").size());
 
     // The window answers the next click: the document that is not held goes through.
+    ClickButtonOf(kButtons[15]);
+    ExpectDelivered(kButtons[15]);
+    EXPECT_EQ(home.Launches(1), std::vector<std::string>{PathOf("Button27")});
+}
+
+// The document is delivered whole, and a launcher that cannot be started says so rather
+// than leave the user waiting: here a system without xdg-utils, xdg-open on no PATH,
+// which holds only xdotool, which the test clicks with.
+TEST_F(MainWindow, ALauncherThatCannotStartShowsTheErrorBoxOverTheDeliveredDocument)
+{
+    const std::string path = std::getenv("PATH");
+    const fs::path tools = home.Root() / "tools";
+    fs::create_directory(tools);
+    fs::create_symlink(QStandardPaths::findExecutable("xdotool").toStdString(), tools / "xdotool");
+    ::setenv("PATH", tools.c_str(), 1);
+    ErrorBoxWatch watch;
+    ClickButtonOf(kButtons[16]);
+    const bool closed = WaitUntil([&] { return watch.Closed(); });
+    ::setenv("PATH", path.c_str(), 1);
+    ASSERT_TRUE(closed);
+    EXPECT_EQ(watch.Text().substr(0, watch.Text().find('\n')),
+              "Cannot open file " + PathOf("Button28"));
+    EXPECT_NE(watch.Text().find("xdg-open"), std::string::npos) << watch.Text();
+    EXPECT_EQ(watch.Icon(), QMessageBox::Critical);
+    ExpectDelivered(kButtons[16]);
+
+    // With the launcher back, the next click opens its document.
     ClickButtonOf(kButtons[15]);
     ExpectDelivered(kButtons[15]);
     EXPECT_EQ(home.Launches(1), std::vector<std::string>{PathOf("Button27")});
