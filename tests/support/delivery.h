@@ -4,8 +4,6 @@
 #include "documents/errors.h"
 #include "tests/support/read_file.h"
 
-#include <cstdio>
-#include <ctime>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -40,11 +38,11 @@ inline std::string ReadText(const std::filesystem::path& path)
     return {reinterpret_cast<const char*>(bytes.data()), bytes.size()};
 }
 
-// The name a delivery of the file begun `minutesAgo` gives its temporary beside it.
-inline std::string TemporaryName(std::string_view fileName, int minutesAgo, std::string_view tag)
+// Where a delivery of the file keeps one of its own files, relative to the document
+// folder: in its own hidden folder, tagged, and marked when it is a new copy.
+inline std::filesystem::path OwnFile(std::string_view fileName, std::string_view tag,
+                                     bool newCopy = false)
 {
-    char stamp[32];
-    std::snprintf(stamp, sizeof stamp, "%08llx-",
-                  static_cast<unsigned long long>(std::time(nullptr) - minutesAgo * 60));
-    return '.' + std::string(fileName) + ".tamblor-" + stamp + std::string(tag);
+    return Utf8Path(".tamblor/" + std::string(fileName) + '.' + std::string(tag) +
+                    (newCopy ? ".new" : ""));
 }

@@ -27,13 +27,13 @@ protected:
     const TDocumentEntry& order = Entry("Button28");
 };
 
-// A tmpfs with room for the folder, the user's copy and one file more: the new copy
-// fits, but neither a hard link nor a copy of the user's would.
+// A tmpfs with room for the folder, the delivery's own folder in it, the user's copy and
+// one file more: the new copy fits, but neither a hard link nor a copy of the user's would.
 TEST_F(FullDisk, StillKeepsTheChangedCopyUnderItsName)
 {
     const fs::path disk = home.Root() / "disk";
     fs::create_directory(disk);
-    if (::mount("tmpfs", disk.c_str(), "tmpfs", 0, "size=4m,nr_inodes=3") != 0)
+    if (::mount("tmpfs", disk.c_str(), "tmpfs", 0, "size=4m,nr_inodes=4") != 0)
         GTEST_SKIP() << "mounting a tmpfs needs CAP_SYS_ADMIN: " << std::strerror(errno);
     const std::unique_ptr<const char, decltype(&::umount)> mounted(disk.c_str(), ::umount);
     fs::create_symlink(disk, home.Folder());
@@ -67,10 +67,11 @@ TEST_F(FullDisk, AFailedPutBackStillLeavesTheChangedCopyInSight)
 {
     EnsureDocumentFolder();
     WriteText(PathOf(order), "changed by the user");
-    // In turn: the swap, the first keeping, the put-back, the second keeping.
-    const RenameFault fault("", {0, EIO, EIO, 0});
+    // In turn: the new copy's mark taken off, the swap, the first keeping, the put-back,
+    // the second keeping.
+    const RenameFault fault("", {0, 0, EIO, EIO, 0});
     EXPECT_EQ(DeliveryError(order), "Cannot create file " + DocumentCatalog::PathOf(order));
-    EXPECT_EQ(fault.attempts, 4);
+    EXPECT_EQ(fault.attempts, 5);
     EXPECT_EQ(ReadFile(PathOf(order)), ReadFile(CarriedDocumentPath(order.fileName)));
     const auto contents = home.FolderContents();
     ASSERT_EQ(contents.size(), 2u);

@@ -110,22 +110,6 @@ protected:
         std::ofstream(PathOf(order), std::ios::binary) << edit;
     }
 
-    // The names of a delivery's own begin with the time it began; these are made to
-    // look begun ten minutes ago, so that the next delivery takes them for cut short.
-    void AgeWhatWasLeft()
-    {
-        const std::string prefix = ".Приказ.doc.tamblor-";
-        for (const std::string& name : home.FolderContents()) {
-            if (!name.starts_with(prefix))
-                continue;
-            const auto begun = std::stoull(name.substr(prefix.size(), 8), nullptr, 16);
-            char stamp[9];
-            std::snprintf(stamp, sizeof stamp, "%08llx", begun - 600);
-            fs::rename(home.Folder() / Utf8Path(name),
-                       home.Folder() / Utf8Path(prefix + stamp + name.substr(prefix.size() + 8)));
-        }
-    }
-
     // What stands in the folder, each file by what it holds.
     std::string Summary() const
     {
@@ -176,7 +160,6 @@ TEST_P(InterruptedDelivery, KilledAtAnyCallLosesNoEditAndTheNextDeliverySettlesW
         const int status = DeliverSignalledAt(call, "SIGKILL");
         EXPECT_TRUE(WIFSIGNALED(status) || WEXITSTATUS(status) != 0) << at << ": not killed";
         const std::string afterKill = Summary();
-        AgeWhatWasLeft();
         EXPECT_EQ(RunProgram({kDeliverOne, kButton}), 0) << at;
         std::printf("%s, killed at %s: [%s], after the next delivery: [%s]\n", GetParam().c_str(),
                     at.c_str(), afterKill.c_str(), Summary().c_str());
