@@ -454,11 +454,9 @@ bool FileReplacement::Impl::Unmark()
     if (!temporary::IsNewCopy(freshName))
         return true;
     std::string unmarked = freshName.substr(0, freshName.size() - temporary::kNewCopyMark.size());
-    const Renamed renamed = RenameWithoutReplacing(FreshAt(), {Own(), unmarked});
-    if (renamed.error != 0)
+    // Both names are this delivery's own: a plain rename can replace nothing but our own.
+    if (::renameat(Own(), freshName.c_str(), Own(), unmarked.c_str()) != 0)
         return false;
-    if (renamed.fromStands)
-        (void)::unlinkat(Own(), freshName.c_str(), 0);
     freshName = std::move(unmarked);
     return true;
 }

@@ -121,13 +121,13 @@ TEST_F(Delivery, SettlesWhatACutShortDeliveryLeftByWhatItHolds)
     for (const std::string& name : Contents())
         if (name.starts_with("Приказ (прежняя копия от "))
             kept.push_back(ReadText(Folder() / Utf8Path(name)));
-        else
+        else if (!name.starts_with(".tamblor"))
             found.push_back(name);
     std::vector<std::string> expected{"", part, "the user's edit"};
     std::ranges::sort(kept);
     std::ranges::sort(expected);
     EXPECT_TRUE(kept == expected) << kept.size() << " kept";
-    EXPECT_EQ(found, (std::vector<std::string>{".tamblor", "Приказ.doc"}));
+    EXPECT_EQ(found, std::vector<std::string>{"Приказ.doc"});
     std::vector<std::string> left;
     for (const fs::directory_entry& entry : fs::directory_iterator(Folder() / ".tamblor")) {
         const std::u8string name = entry.path().filename().u8string();

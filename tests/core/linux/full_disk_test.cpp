@@ -67,11 +67,10 @@ TEST_F(FullDisk, AFailedPutBackStillLeavesTheChangedCopyInSight)
 {
     EnsureDocumentFolder();
     WriteText(PathOf(order), "changed by the user");
-    // In turn: the new copy's mark taken off, the swap, the first keeping, the put-back,
-    // the second keeping.
-    const RenameFault fault("", {0, 0, EIO, EIO, 0});
+    // In turn: the swap, the first keeping, the put-back, the second keeping.
+    const RenameFault fault("", {0, EIO, EIO, 0});
     EXPECT_EQ(DeliveryError(order), "Cannot create file " + DocumentCatalog::PathOf(order));
-    EXPECT_EQ(fault.attempts, 5);
+    EXPECT_EQ(fault.attempts, 4);
     EXPECT_EQ(ReadFile(PathOf(order)), ReadFile(CarriedDocumentPath(order.fileName)));
     const auto contents = home.FolderContents();
     ASSERT_EQ(contents.size(), 2u);
