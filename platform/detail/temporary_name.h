@@ -6,17 +6,19 @@
 #include <string>
 #include <string_view>
 
-// The names a replacement gives its own files. They stand in a hidden folder of their own
-// beside the documents, on the same file system, so that a delivery finds what others
-// left without reading the whole document folder. A name is tied to the file it
-// replaces, carries a tag no other replacement uses, and, while the file may still be
-// a new copy whose bytes are not all on disk, a mark: a file with the mark is the
-// program's own whatever it holds; a file without it holds either a whole new copy
-// or the user's copy that a swap took aside. No name carries a time: whether another
-// delivery still works on a file is told by its lock, not by a clock.
+// The names a replacement gives its own files: hidden, tied to the file it replaces,
+// marked so that no file of the user's shares the form, with a tag no other replacement
+// uses, and, while the file may still be a new copy whose bytes are not all on the
+// disk, the mark of a new copy: a file with it is the program's own whatever it holds;
+// a file without it holds either a whole new copy or the user's copy that a swap took
+// aside. No name carries a time: whether another delivery still works on a file is told
+// by its lock, not by a clock. Where the file system allows, they stand in a hidden
+// folder of their own beside the documents, so that a delivery finds what others left
+// without reading the whole document folder.
 namespace platform::temporary_name {
 
 inline constexpr std::string_view kFolder = ".tamblor";
+inline constexpr std::string_view kMark = ".tamblor-";
 inline constexpr std::string_view kNewCopyMark = ".new";
 inline constexpr std::size_t kTagLength = 8;
 inline constexpr std::string_view kTagAlphabet =
@@ -30,8 +32,9 @@ inline std::string Fresh(std::string_view fileName, bool newCopy)
     std::minstd_rand random(
         std::random_device{}() ^
         static_cast<unsigned>(std::chrono::steady_clock::now().time_since_epoch().count()));
-    std::string name(fileName);
-    name += '.';
+    std::string name(1, '.');
+    name += fileName;
+    name += kMark;
     for (std::size_t i = 0; i < kTagLength; ++i)
         name += kTagAlphabet[random() % kTagAlphabet.size()];
     if (newCopy)
@@ -50,11 +53,12 @@ inline std::string Fresh(std::string_view fileName, bool newCopy)
 {
     if (IsNewCopy(candidate))
         candidate.remove_suffix(kNewCopyMark.size());
-    if (candidate.size() != fileName.size() + 1 + kTagLength || !candidate.starts_with(fileName) ||
-        candidate[fileName.size()] != '.')
+    const std::size_t prefix = 1 + fileName.size() + kMark.size();
+    if (candidate.size() != prefix + kTagLength || !candidate.starts_with('.') ||
+        candidate.substr(1, fileName.size()) != fileName ||
+        candidate.substr(1 + fileName.size(), kMark.size()) != kMark)
         return false;
-    return candidate.substr(fileName.size() + 1).find_first_not_of(kTagAlphabet) ==
-           std::string_view::npos;
+    return candidate.substr(prefix).find_first_not_of(kTagAlphabet) == std::string_view::npos;
 }
 
 } // namespace platform::temporary_name

@@ -12,9 +12,11 @@
 #include <ctime>
 #include <dirent.h>
 #include <fcntl.h>
+#include <iterator>
 #include <memory>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/statfs.h>
 #include <unistd.h>
 
 // By hand on POSIX calls rather than QSaveFile: every step names the file through its
@@ -104,8 +106,8 @@ Renamed RenameWithoutReplacing(Name from, Name to)
 
 int ExchangeNames(Name first, Name second)
 {
-    return ErrorOf(::renameat2(first.folder, first.name.c_str(), second.folder,
-                               second.name.c_str(), RENAME_EXCHANGE));
+    return ErrorOf(::renameat2(first.folder, first.name.c_str(), second.folder, second.name.c_str(),
+                               RENAME_EXCHANGE));
 }
 
 // A folder that cannot be synced at all (EINVAL) keeps what the file system gives it.
@@ -167,10 +169,29 @@ bool Lock(int file)
 UniqueFd OpenLocked(Name at)
 {
     UniqueFd file = OpenRegularFile(at.folder, at.name);
-    if (file && (!Lock(file.get()) || !IdentityOf(file.get()) ||
-                 IdentityAt(at) != IdentityOf(file.get())))
+    if (file &&
+        (!Lock(file.get()) || !IdentityOf(file.get()) || IdentityAt(at) != IdentityOf(file.get())))
         file.reset();
     return file;
+}
+
+// Whether a rename from one folder to another reaches the disk in one step: on a
+// journalling file system, or on one that keeps nothing on a disk. On exFAT, FAT, NTFS
+// and FUSE file systems the two folders' halves of it may reach the disk apart, and a
+// power cut between them would leave a file under no name, or under two.
+bool MovesBetweenFoldersInOneStep(int folder)
+{
+    static constexpr decltype(statfs::f_type) kInOneStep[] = {
+        0xEF53,     // ext2, ext3, ext4
+        0x9123683E, // btrfs
+        0x58465342, // xfs
+        0xF2F52010, // f2fs
+        0x01021994, // tmpfs
+        0x794C7630, // overlayfs
+    };
+    struct statfs system {};
+    return ::fstatfs(folder, &system) == 0 &&
+           std::ranges::find(kInOneStep, system.f_type) != std::end(kInOneStep);
 }
 
 // The folder of the replacements' own in the document folder, made if it is missing; a
@@ -333,7 +354,7 @@ struct FileReplacement::Impl {
     std::string folderPath; // empty when there is none
     std::string name;
     SharedFolder folder;
-    SharedFolder own; // the replacements' own folder in it
+    SharedFolder own; // the replacements' own folder in it, or the folder itself
     UniqueFd fresh;   // locked until the end
     std::string freshName;
     bool freshStands = false; // the new copy stands under freshName in `own`
@@ -364,7 +385,7 @@ FileReplacement::~FileReplacement()
     if (impl_->freshStands)
         (void)::unlinkat(impl_->Own(), impl_->freshName.c_str(), 0);
     impl_->replaced.reset();
-    if (impl_->own)
+    if (impl_->own && impl_->own != impl_->folder)
         (void)::unlinkat(impl_->Folder(), std::string(temporary::kFolder).c_str(), AT_REMOVEDIR);
 }
 
@@ -373,8 +394,11 @@ FileReplacement::~FileReplacement()
 // new copy until every byte of it is on the disk.
 bool FileReplacement::Impl::Create(mode_t mode, bool modeMatters)
 {
+    const bool ownFolder = MovesBetweenFoldersInOneStep(Folder());
+    if (!ownFolder)
+        own = folder;
     for (int attempt = 0; attempt < 100 && !fresh; ++attempt) {
-        if (!own || attempt > 0) {
+        if (ownFolder && (!own || attempt > 0)) {
             UniqueFd opened = OpenOwnFolder(Folder());
             if (!opened)
                 return false;
@@ -504,6 +528,10 @@ int FileReplacement::Impl::MoveAsideAndPlace()
         (void)RenameWithoutReplacing({Own(), aside}, Target());
         return EINVAL;
     }
+    // On the disk before the name can come to hold another file, so that a power cut
+    // leaves the file under one of its names.
+    if (!SyncFolder(Own()))
+        return errno;
     replaced = SetAside(own, folder, aside, std::move(file));
     return Place();
 }
@@ -531,7 +559,8 @@ bool FileReplacement::Commit()
         (void)(impl.existed ? impl.Place() : impl.Swap());
     // Done only once the new names are on the disk: the document's, then its own folder's,
     // where the copy taken aside now stands.
-    return impl.committed && SyncFolder(impl.Folder()) && (!impl.replaced || SyncFolder(impl.Own()));
+    return impl.committed && SyncFolder(impl.Folder()) &&
+           (!impl.replaced || SyncFolder(impl.Own()));
 }
 
 SetAsideFile* FileReplacement::Replaced()

@@ -103,8 +103,8 @@ namespace {
 
 SetAsideFile SetAside(const std::wstring& folder, UniqueHandle file, bool newCopy = false)
 {
-    return SetAsideFile(std::make_unique<SetAsideFile::Impl>(
-        SetAsideFile::Impl{folder, std::move(file), newCopy}));
+    return SetAsideFile(
+        std::make_unique<SetAsideFile::Impl>(SetAsideFile::Impl{folder, std::move(file), newCopy}));
 }
 
 } // namespace
@@ -253,7 +253,8 @@ std::vector<SetAsideFile> FileReplacement::Leftovers() const
     std::vector<SetAsideFile> leftovers;
     if (!impl_->opened)
         return leftovers;
-    const std::wstring pattern = impl_->InOwnFolder(impl_->name) + L".*";
+    const std::wstring pattern =
+        impl_->InOwnFolder('.' + impl_->name + std::string(temporary::kMark)) + L'*';
     WIN32_FIND_DATAW found{};
     const UniqueSearch search = OwnedSearch(FindFirstFileW(pattern.c_str(), &found));
     if (!search)

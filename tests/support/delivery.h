@@ -43,6 +43,6 @@ inline std::string ReadText(const std::filesystem::path& path)
 inline std::filesystem::path OwnFile(std::string_view fileName, std::string_view tag,
                                      bool newCopy = false)
 {
-    return Utf8Path(".tamblor/" + std::string(fileName) + '.' + std::string(tag) +
+    return Utf8Path(".tamblor/." + std::string(fileName) + ".tamblor-" + std::string(tag) +
                     (newCopy ? ".new" : ""));
 }

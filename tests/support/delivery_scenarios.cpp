@@ -109,7 +109,7 @@ TEST_F(Delivery, SettlesWhatACutShortDeliveryLeftByWhatItHolds)
         {OwnFile("Приказ.doc", "e1B2c3d4", true), part},
         {OwnFile("Приказ.doc", "f1B2c3d4", true), std::string(carried.size(), '\0')},
         {OwnFile("Таблицы.xls", "a1B2c3d4"), "left"},
-        {Utf8Path(".tamblor/Приказ.doc.backup"), "left"},
+        {Utf8Path(".tamblor/.Приказ.doc.tamblor-old"), "left"},
     };
     for (const auto& [name, text] : files)
         Edit(Folder() / name, text);
@@ -134,8 +134,9 @@ TEST_F(Delivery, SettlesWhatACutShortDeliveryLeftByWhatItHolds)
         left.emplace_back(name.begin(), name.end());
     }
     std::ranges::sort(left);
-    EXPECT_EQ(left, (std::vector<std::string>{"Приказ.doc.backup", "Приказ.doc.g7H8i9j0",
-                                              "Таблицы.xls.a1B2c3d4"}));
+    EXPECT_EQ(left,
+              (std::vector<std::string>{".Приказ.doc.tamblor-g7H8i9j0", ".Приказ.doc.tamblor-old",
+                                        ".Таблицы.xls.tamblor-a1B2c3d4"}));
 }
 
 } // namespace

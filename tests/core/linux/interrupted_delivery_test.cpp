@@ -207,9 +207,10 @@ TEST_P(InterruptedDelivery, ASaveInTheMomentTheNameStandsEmptyKeepsIt)
 // the middle of: the rest of the save still ends in a file the user sees, whole.
 TEST_P(InterruptedDelivery, ASaveInPlaceThatADeliveryComesInTheMiddleOfEndsWholeInSight)
 {
-    for (const std::size_t split : {std::size_t(0), std::size_t(4096), edit.size() / 2,
-                                    edit.size() - 1}) {
-        const std::string at = "saved in place, delivered after " + std::to_string(split) + " bytes";
+    for (const std::size_t split :
+         {std::size_t(0), std::size_t(4096), edit.size() / 2, edit.size() - 1}) {
+        const std::string at =
+            "saved in place, delivered after " + std::to_string(split) + " bytes";
         StartWithTheUsersEdit();
         std::ofstream saving(PathOf(order), std::ios::binary | std::ios::trunc);
         saving.write(edit.data(), std::streamsize(split)).flush();
@@ -231,8 +232,8 @@ TEST_P(InterruptedDelivery, TwoDeliveriesAtOnceOnClocksApartLoseNoEdit)
         GTEST_SKIP() << "libfaketime is missing";
     for (const std::string offset : {"+1h", "-1h"}) {
         StartWithTheUsersEdit();
-        std::vector<std::string> slowed = Traced({"-o", "/dev/null", "-e",
-                                                  "inject=renameat2:delay_enter=300000"});
+        std::vector<std::string> slowed =
+            Traced({"-o", "/dev/null", "-e", "inject=renameat2:delay_enter=300000"});
         std::vector<char*> argv;
         for (std::string& argument : slowed)
             argv.push_back(argument.data());
@@ -240,10 +241,9 @@ TEST_P(InterruptedDelivery, TwoDeliveriesAtOnceOnClocksApartLoseNoEdit)
         pid_t first = 0;
         ASSERT_EQ(::posix_spawnp(&first, argv[0], nullptr, nullptr, argv.data(), environ), 0);
         ::usleep(50000);
-        const int status = RunProgram(
-            Traced({"-o", "/dev/null", "-E", "LD_PRELOAD=" + fakeTime.string(), "-E",
-                    "FAKETIME=" + offset, "-E", "FAKETIME_DONT_FAKE_MONOTONIC=1", "-e",
-                    "inject=unlinkat:delay_enter=400000"}));
+        const int status = RunProgram(Traced(
+            {"-o", "/dev/null", "-E", "LD_PRELOAD=" + fakeTime.string(), "-E", "FAKETIME=" + offset,
+             "-E", "FAKETIME_DONT_FAKE_MONOTONIC=1", "-e", "inject=unlinkat:delay_enter=400000"}));
         int firstStatus = 0;
         ::waitpid(first, &firstStatus, 0);
         std::printf("%s, the second on a clock %s: exits %d and %d, [%s]\n", GetParam().c_str(),
@@ -251,8 +251,8 @@ TEST_P(InterruptedDelivery, TwoDeliveriesAtOnceOnClocksApartLoseNoEdit)
                     Summary().c_str());
         int editsInSight = 0;
         for (const std::string& name : home.FolderContents())
-            editsInSight += !name.starts_with('.') &&
-                            ReadText(home.Folder() / Utf8Path(name)) == edit;
+            editsInSight +=
+                !name.starts_with('.') && ReadText(home.Folder() / Utf8Path(name)) == edit;
         EXPECT_EQ(editsInSight, 1) << offset;
     }
 }
@@ -268,10 +268,9 @@ TEST_P(InterruptedDelivery, WhatADeliveryOnAClockAYearAheadLeftIsSettledByTheNex
         GTEST_SKIP() << "the swap is the first rename only where names can be exchanged";
     StartWithTheUsersEdit();
     // The swap, then the keeping, where it is killed.
-    const int status = RunProgram(
-        Traced({"-o", "/dev/null", "-E", "LD_PRELOAD=" + fakeTime.string(), "-E",
-                "FAKETIME=+365d", "-E", "FAKETIME_DONT_FAKE_MONOTONIC=1", "-e",
-                "inject=renameat2:signal=SIGKILL:when=2"}));
+    const int status = RunProgram(Traced(
+        {"-o", "/dev/null", "-E", "LD_PRELOAD=" + fakeTime.string(), "-E", "FAKETIME=+365d", "-E",
+         "FAKETIME_DONT_FAKE_MONOTONIC=1", "-e", "inject=renameat2:signal=SIGKILL:when=2"}));
     ASSERT_TRUE(WIFSIGNALED(status)) << status;
     const std::string afterKill = Summary();
     ASSERT_NE(afterKill.find(".tamblor/Приказ.doc."), std::string::npos) << afterKill;

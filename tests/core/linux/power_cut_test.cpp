@@ -10,6 +10,7 @@
 
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -38,8 +39,7 @@ std::string Quoted(const fs::path& path)
 
 int DeliverOne()
 {
-    char* argv[] = {const_cast<char*>(kDeliverOne.c_str()), const_cast<char*>("Button28"),
-                    nullptr};
+    char* argv[] = {const_cast<char*>(kDeliverOne.c_str()), const_cast<char*>("Button28"), nullptr};
     pid_t child = 0;
     if (::posix_spawn(&child, argv[0], nullptr, nullptr, argv, environ) != 0)
         return -1;
@@ -140,11 +140,19 @@ protected:
         fs::create_directory_symlink(point, home.Folder());
     }
 
-    // What stands in sight, each file by what it holds.
+    // The folder's files, not the file system's own lost+found.
+    std::vector<std::string> Files() const
+    {
+        std::vector<std::string> names = home.FolderContents();
+        std::erase(names, "lost+found");
+        return names;
+    }
+
+    // What stands in the folder, each file by what it holds.
     std::string Summary() const
     {
         std::string summary;
-        for (const std::string& name : home.FolderContents()) {
+        for (const std::string& name : Files()) {
             const std::string text = ReadText(home.Folder() / Utf8Path(name));
             summary += (summary.empty() ? "" : ", ") + name + ": " +
                        (text == edit      ? "edit"
@@ -205,13 +213,14 @@ TEST_P(PowerCut, AfterACutAtAnyWriteOfAClickTheEditAndTheDocumentStandInSight)
         ASSERT_TRUE(disk.Ok()) << at;
         ShowFolderAt(root / "after");
         const std::string afterCut = Summary();
-        if (afterDone)
+        if (afterDone) {
             EXPECT_EQ(ReadText(PathOf(order)), carried) << at << ": [" << afterCut << "]";
+        }
         EXPECT_EQ(DeliverOne(), 0) << at;
         std::printf("%s: [%s], after the next click: [%s]\n", at.c_str(), afterCut.c_str(),
                     Summary().c_str());
         int editsInSight = 0;
-        for (const std::string& name : home.FolderContents()) {
+        for (const std::string& name : Files()) {
             const std::string text = ReadText(home.Folder() / Utf8Path(name));
             EXPECT_FALSE(name.starts_with('.')) << at << ": " << name << " left";
             EXPECT_TRUE(text == edit || text == carried) << at << ": " << name << " is junk";
@@ -223,6 +232,7 @@ TEST_P(PowerCut, AfterACutAtAnyWriteOfAClickTheEditAndTheDocumentStandInSight)
     EXPECT_GT(cuts, 2u);
 }
 
-INSTANTIATE_TEST_SUITE_P(FileSystems, PowerCut, ::testing::Values("ext4", "exfat"));
+INSTANTIATE_TEST_SUITE_P(FileSystems, PowerCut, ::testing::Values("ext4", "exfat"),
+                         [](const auto& kind) { return std::string(kind.param); });
 
 } // namespace
