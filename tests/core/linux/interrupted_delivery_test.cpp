@@ -8,12 +8,14 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <fstream>
 #include <map>
 #include <spawn.h>
 #include <sys/wait.h>
+#include <thread>
 #include <unistd.h>
 
 extern char** environ;
@@ -217,6 +219,10 @@ TEST_P(InterruptedDelivery, ASaveInPlaceThatADeliveryComesInTheMiddleOfEndsWhole
         EXPECT_EQ(RunProgram({kDeliverOne, kButton}), 0) << at;
         saving.write(edit.data() + split, std::streamsize(edit.size() - split)).flush();
         saving.close();
+        // bindfs names a file by its path: the kept name is another file to the kernel,
+        // whose size it takes for a second from what the link reported.
+        if (GetParam() == "bindfs")
+            std::this_thread::sleep_for(std::chrono::milliseconds(1100));
         ExpectNothingLost(at, true);
     }
 }
@@ -273,7 +279,7 @@ TEST_P(InterruptedDelivery, WhatADeliveryOnAClockAYearAheadLeftIsSettledByTheNex
          "FAKETIME_DONT_FAKE_MONOTONIC=1", "-e", "inject=renameat2:signal=SIGKILL:when=2"}));
     ASSERT_TRUE(WIFSIGNALED(status)) << status;
     const std::string afterKill = Summary();
-    ASSERT_NE(afterKill.find(".tamblor/Приказ.doc."), std::string::npos) << afterKill;
+    ASSERT_NE(afterKill.find(".tamblor/.Приказ.doc.tamblor-"), std::string::npos) << afterKill;
     EXPECT_EQ(RunProgram({kDeliverOne, kButton}), 0);
     std::printf("killed on a clock a year ahead: [%s], after the next delivery: [%s]\n",
                 afterKill.c_str(), Summary().c_str());
