@@ -8,6 +8,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 // What the delivery tests of both builds ask of a delivery and of the files it leaves.
 
@@ -36,6 +37,31 @@ inline std::string ReadText(const std::filesystem::path& path)
 {
     const auto bytes = ReadFile(path);
     return {reinterpret_cast<const char*>(bytes.data()), bytes.size()};
+}
+
+// The document with the user's edit in its middle, the same size, so that only reading it
+// through tells it apart.
+inline std::string EditedInTheMiddle(std::string text)
+{
+    text.replace(text.size() / 2, 15, "the user's edit");
+    return text;
+}
+
+// The files of the folder named, each by what it holds: the edit, the document, or how
+// many other bytes.
+inline std::string Summary(const std::filesystem::path& folder,
+                           const std::vector<std::string>& names, const std::string& edit,
+                           const std::string& carried)
+{
+    std::string summary;
+    for (const std::string& name : names) {
+        const std::string text = ReadText(folder / Utf8Path(name));
+        summary += (summary.empty() ? "" : ", ") + name + ": " +
+                   (text == edit      ? "edit"
+                    : text == carried ? "document"
+                                      : std::to_string(text.size()) + " other bytes");
+    }
+    return summary;
 }
 
 // Where a delivery of the file keeps one of its own files, relative to the document

@@ -84,13 +84,6 @@ std::vector<Call> CallsOfOneDelivery(const fs::path& log)
     return calls;
 }
 
-std::string Edited(std::string text)
-{
-    // The same size, so that only reading it through tells it apart.
-    text.replace(text.size() / 2, 15, "the user's edit");
-    return text;
-}
-
 // On the file system the tests run on, and on those that lack the calls it prefers.
 class InterruptedDelivery : public ::testing::TestWithParam<std::string> {
 protected:
@@ -98,7 +91,7 @@ protected:
     MountedFolder disk{GetParam(), home.Root()};
     const TDocumentEntry& order = Entry("Button28");
     const std::string carried = ReadText(CarriedDocumentPath(order.fileName));
-    const std::string edit = Edited(carried);
+    const std::string edit = EditedInTheMiddle(carried);
 
     void SetUp() override
     {
@@ -117,15 +110,7 @@ protected:
     // What stands in the folder, each file by what it holds.
     std::string Summary() const
     {
-        std::string summary;
-        for (const std::string& name : home.FolderContents()) {
-            const std::string text = ReadText(home.Folder() / Utf8Path(name));
-            summary += (summary.empty() ? "" : ", ") + name + ": " +
-                       (text == edit      ? "edit"
-                        : text == carried ? "document"
-                                          : std::to_string(text.size()) + " other bytes");
-        }
-        return summary;
+        return ::Summary(home.Folder(), home.FolderContents(), edit, carried);
     }
 
     // From the user's edit, a delivery sent the signal on entering the call.

@@ -114,19 +114,13 @@ void Apply(const fs::path& image, const std::vector<BlockWrite>& writes, std::si
     }
 }
 
-std::string Edited(std::string text)
-{
-    text.replace(text.size() / 2, 15, "the user's edit");
-    return text;
-}
-
 class PowerCut : public ::testing::TestWithParam<std::string> {
 protected:
     ScratchHome home;
     const fs::path root = home.Root();
     const TDocumentEntry& order = Entry("Button28");
     const std::string carried = ReadText(CarriedDocumentPath(order.fileName));
-    const std::string edit = Edited(carried);
+    const std::string edit = EditedInTheMiddle(carried);
 
     bool MakeImage(const fs::path& image)
     {
@@ -149,18 +143,7 @@ protected:
     }
 
     // What stands in the folder, each file by what it holds.
-    std::string Summary() const
-    {
-        std::string summary;
-        for (const std::string& name : Files()) {
-            const std::string text = ReadText(home.Folder() / Utf8Path(name));
-            summary += (summary.empty() ? "" : ", ") + name + ": " +
-                       (text == edit      ? "edit"
-                        : text == carried ? "document"
-                                          : std::to_string(text.size()) + " other bytes");
-        }
-        return summary;
-    }
+    std::string Summary() const { return ::Summary(home.Folder(), Files(), edit, carried); }
 };
 
 // After each cut and a later click, the edit stands in sight, the name holds the
