@@ -408,10 +408,11 @@ bool FileReplacement::Impl::Create(mode_t mode, bool modeMatters)
         fresh.reset(::openat(Own(), freshName.c_str(),
                              O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode));
         // The folder may have gone with another delivery that found it empty; a new copy
-        // that another delivery locked first is left to it, which drops it.
+        // that another delivery locked first is left to it, which drops it, and may
+        // already have dropped it by the time the lock is free.
         if (!fresh && errno != EEXIST && errno != ENOENT)
             return false;
-        if (fresh && !Lock(fresh.get()))
+        if (fresh && (!Lock(fresh.get()) || IdentityAt(FreshAt()) != IdentityOf(fresh.get())))
             fresh.reset();
     }
     if (!fresh)
@@ -528,11 +529,11 @@ int FileReplacement::Impl::MoveAsideAndPlace()
         (void)RenameWithoutReplacing({Own(), aside}, Target());
         return EINVAL;
     }
+    replaced = SetAside(own, folder, aside, std::move(file));
     // On the disk before the name can come to hold another file, so that a power cut
     // leaves the file under one of its names.
     if (!SyncFolder(Own()))
         return errno;
-    replaced = SetAside(own, folder, aside, std::move(file));
     return Place();
 }
 
