@@ -18,13 +18,13 @@ namespace {
 
 using FullDisk = ScratchDelivery<>;
 
-// A tmpfs with room for the folder, the user's copy and one file more: the new copy
-// fits, but neither a hard link nor a copy of the user's would.
+// A tmpfs with room for the folder, the delivery's own folder in it, the user's copy and
+// one file more: the new copy fits, but neither a hard link nor a copy of the user's would.
 TEST_F(FullDisk, StillKeepsTheChangedCopyUnderItsName)
 {
     const fs::path disk = home.Root() / "disk";
     fs::create_directory(disk);
-    if (::mount("tmpfs", disk.c_str(), "tmpfs", 0, "size=4m,nr_inodes=3") != 0)
+    if (::mount("tmpfs", disk.c_str(), "tmpfs", 0, "size=4m,nr_inodes=4") != 0)
         GTEST_SKIP() << "mounting a tmpfs needs CAP_SYS_ADMIN: " << std::strerror(errno);
     const std::unique_ptr<const char, decltype(&::umount)> mounted(disk.c_str(), ::umount);
     fs::create_symlink(disk, home.Folder());

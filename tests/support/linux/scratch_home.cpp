@@ -92,8 +92,14 @@ std::vector<std::string> ScratchHome::FolderContents() const
 {
     std::vector<std::string> names;
     if (std::filesystem::is_directory(Folder()))
-        for (const auto& item : std::filesystem::directory_iterator(Folder()))
-            names.push_back(item.path().filename().string());
+        for (const auto& item : std::filesystem::directory_iterator(Folder())) {
+            if (item.path().filename() != kDeliverysOwnFolder || !item.is_directory()) {
+                names.push_back(item.path().filename().string());
+                continue;
+            }
+            for (const auto& own : std::filesystem::directory_iterator(item.path()))
+                names.push_back(kDeliverysOwnFolder + ('/' + own.path().filename().string()));
+        }
     std::ranges::sort(names);
     return names;
 }
