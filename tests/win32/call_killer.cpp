@@ -55,6 +55,9 @@ STAND_IN(GetFileSizeEx, BOOL, (HANDLE a, PLARGE_INTEGER b), (a, b))
 STAND_IN(GetFileTime, BOOL, (HANDLE a, LPFILETIME b, LPFILETIME c, LPFILETIME d), (a, b, c, d))
 STAND_IN(GetFileType, DWORD, (HANDLE a), (a))
 STAND_IN(CloseHandle, BOOL, (HANDLE a), (a))
+STAND_IN(CreateHardLinkW, BOOL, (LPCWSTR a, LPCWSTR b, LPSECURITY_ATTRIBUTES c), (a, b, c))
+STAND_IN(SetFileAttributesW, BOOL, (LPCWSTR a, DWORD b), (a, b))
+STAND_IN(GetFinalPathNameByHandleW, DWORD, (HANDLE a, LPWSTR b, DWORD c, DWORD d), (a, b, c, d))
 
 struct Replacement {
     const char* name;
@@ -83,6 +86,9 @@ const Replacement kReplacements[] = {
     REPLACE(GetFileTime),
     REPLACE(GetFileType),
     REPLACE(CloseHandle),
+    REPLACE(CreateHardLinkW),
+    REPLACE(SetFileAttributesW),
+    REPLACE(GetFinalPathNameByHandleW),
 };
 
 // Through the program's own import table, which every call of its code goes by.
