@@ -532,11 +532,14 @@ TEST_F(Program, TabWalksThePageInItsOrderAndCtrlTabTurnsThePages)
 }
 
 // The program as a damaged copy would carry it, its cover replaced by bytes that are no
-// picture: the start fails with the error box alone, no window of the form stays behind
-// it to be sent the box's messages, and the program ends with 0 once it is closed.
-TEST(ProgramWithAnUnreadableCover, ShowsTheErrorWithNoWindowLeftAndEnds)
+// picture: the start fails with the error box alone, titled with the program's name, no
+// window of the form stays behind it to be sent the box's messages, and once the box is
+// closed the program ends with 1, so that what started it learns of the failure.
+TEST(ProgramWithAnUnreadableCover, ShowsTheErrorWithNoWindowLeftAndEndsWithOne)
 {
-    const fs::path damaged = fs::temp_directory_path() / L"Tamblor with no cover.exe";
+    const fs::path folder = fs::temp_directory_path() / L"Tamblor with no cover";
+    const fs::path damaged = folder / L"Tamblor.exe";
+    fs::create_directories(folder);
     fs::copy_file(Utf8Path(TAMBLOR_EXECUTABLE), damaged, fs::copy_options::overwrite_existing);
     const HANDLE update = BeginUpdateResourceW(damaged.c_str(), FALSE);
     ASSERT_NE(update, nullptr);
@@ -559,6 +562,7 @@ TEST(ProgramWithAnUnreadableCover, ShowsTheErrorWithNoWindowLeftAndEnds)
         });
         return box != nullptr;
     }));
+    EXPECT_EQ(TextOf(box), L"Tamblor");
     std::array<wchar_t, 256> message{};
     GetDlgItemTextW(box, 0xFFFF, message.data(), int(message.size()));
     EXPECT_EQ(platform::Narrow(message.data()),
@@ -567,8 +571,8 @@ TEST(ProgramWithAnUnreadableCover, ShowsTheErrorWithNoWindowLeftAndEnds)
         FindTopLevel([&](HWND window) { return ours(window) && ClassOf(window) == L"TForm1"; }),
         nullptr);
     PostMessageW(GetDlgItem(box, IDOK), BM_CLICK, 0, 0);
-    EXPECT_EQ(program.ExitCode(), 0u);
-    fs::remove(damaged);
+    EXPECT_EQ(program.ExitCode(), 1u);
+    fs::remove_all(folder);
 }
 
 } // namespace
