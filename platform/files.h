@@ -72,6 +72,8 @@ public:
     [[nodiscard]] bool Write(std::span<const std::byte> bytes);
     // False when the new copy could not be put in its place; the file that stood there is
     // then at its name again or, where it could not go back, set aside as Replaced().
+    // False as well when that file, replaced, could not be held again: it is then left
+    // under its hidden name, for a later delivery.
     [[nodiscard]] bool Commit();
 
     // The file that stood at the path, set aside by Commit; null when there was none or

@@ -267,7 +267,9 @@ bool FileReplacement::Impl::LinkHeldAside()
 // Let go for the system to replace its name, the held file is held again under its
 // hidden one. A save that took the name meanwhile is not replaced, and it is then the
 // hidden name alone that holds the file, kept as any changed copy is; where the file
-// still stands at its own name, the second one goes.
+// still stands at its own name, the second one goes. A file that cannot be held again
+// stays under the hidden name for a later delivery, and this one fails rather than say
+// that it is done.
 bool FileReplacement::Impl::ReplaceLinked()
 {
     const std::optional<ULONGLONG> identity = IdentityOf(held.get());
@@ -282,7 +284,7 @@ bool FileReplacement::Impl::ReplaceLinked()
     }
     UniqueHandle aside = OpenToSetAside(heldAlsoAt, GENERIC_READ);
     if (!aside || IdentityOf(aside.get()) != identity)
-        return committed;
+        return false;
     replaced = SetAside(folder, std::move(aside));
     if (!committed && IdentityAt(target) == identity) {
         replaced->Drop();
