@@ -374,6 +374,27 @@ TEST_F(Program, TheFocusedButtonKeepsTheFocusWhenTheWindowComesBack)
     }
 }
 
+// As in a dialog box: Space presses the focused button, and so does Enter; the focus
+// stays on it.
+TEST_F(Program, SpaceAndEnterPressTheFocusedButton)
+{
+    ActivateForKeys();
+    Press({VK_TAB});
+    const MainWindowButton& first = kMainWindowButtons[0];
+    const HWND button = VisibleButton(first.caption);
+    ASSERT_TRUE(Eventually([&] { return Focus() == button; }));
+    const TDocumentEntry& entry = *DocumentCatalog::FindByButton(first.name);
+    for (const WORD key : {VK_SPACE, VK_RETURN}) {
+        SCOPED_TRACE(key);
+        fs::remove(Utf8Path(DocumentCatalog::PathOf(entry)));
+        wintest::ForgetLaunches();
+        Press({key});
+        EXPECT_TRUE(Eventually([&] { return Delivered(entry); }));
+        EXPECT_EQ(wintest::Launches(1), std::vector<std::string>{Launch(entry)});
+        EXPECT_EQ(Focus(), button);
+    }
+}
+
 // Right/Down and Left/Up walk the buttons of the page as Tab and Shift+Tab do,
 // wrapping at either end.
 TEST_F(Program, ArrowKeysWalkThePagesButtonsInTabOrder)
