@@ -3,9 +3,9 @@
 // can be ended at the entry of any one of them, exactly, as a crash or a power cut would
 // end it, or any of them can fail as on a full or failing disk. Set TAMBLOR_CALL_LOG to
 // a file to have each call's name written there as it is entered, TAMBLOR_KILL_AT_CALL
-// to a number to end the process on entering that call, TAMBLOR_FAIL_CALLS to a number
-// N ("N-": N and every call after it) and TAMBLOR_FAIL_WITH to a Win32 error code to have
-// that call fail with that error, never reaching the system.
+// to a number to end the process on entering that call, TAMBLOR_FAIL_CALLS to numbers
+// ("N,M": those calls; "N-": N and every call after it) and TAMBLOR_FAIL_WITH to a Win32
+// error code to have those calls fail with that error, never reaching the system.
 #include <windows.h>
 
 #include <cstdio>
@@ -15,6 +15,20 @@
 namespace {
 
 int callsEntered = 0;
+
+bool IsToFail(int call, const char* calls)
+{
+    for (const char* at = calls; *at != '\0';) {
+        char* end = nullptr;
+        const long number = std::strtol(at, &end, 10);
+        if (end == at)
+            return false;
+        if (call == number || (*end == '-' && call > number))
+            return true;
+        at = *end != '\0' ? end + 1 : end;
+    }
+    return false;
+}
 
 // Whether the call entered is to fail.
 bool Enter(const char* name)
@@ -30,11 +44,7 @@ bool Enter(const char* name)
             std::fprintf(file, "%s\n", name);
             std::fclose(file);
         }
-    if (failCalls == nullptr)
-        return false;
-    const int failAt = std::atoi(failCalls);
-    const bool onwards = std::strchr(failCalls, '-') != nullptr;
-    return callsEntered == failAt || (onwards && callsEntered > failAt);
+    return failCalls != nullptr && IsToFail(callsEntered, failCalls);
 }
 
 DWORD FailureError()
