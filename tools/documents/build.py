@@ -162,6 +162,7 @@ def _recalculated(rendered, failures: list[str]):
         for document, path in sheets:
             try:
                 workbooks.check_stored_results(document, path, office)
+                workbooks.check_label_heights(document, path, office)
                 if extra := _WORKBOOK_CHECKS.get(document.name):
                     extra(document, path, office)
                 passed.append((document, path))

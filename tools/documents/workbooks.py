@@ -1,11 +1,13 @@
 """Checks of a built workbook against LibreOffice's recalculation of it: every cell holds the
 result its formula computes (what a reader that does not recalculate shows), formulas are
-locked on protected sheets while the shaded input cells stay open, and the transformation
-tables carry test figures to the summary in balance, while an unbalanced or split entry or one
-on an unknown line fails the check of every sheet that sums over it."""
+locked on protected sheets while the shaded input cells stay open, every row is tall enough
+for its wrapped labels, and the transformation tables carry test figures to the summary in
+balance, rows the user inserts included, while an entry that does not balance, is split, lands
+on an unknown line or a line number typed as text, or a reclassification that changes profit
+or equity, fails the check of every sheet that sums over it."""
 
 import pathlib
-from dataclasses import dataclass, field
+from dataclasses import dataclass, field, replace
 
 import xlrd
 from com.sun.star.table.CellContentType import FORMULA
@@ -95,16 +97,43 @@ def _check_protection(document: Document, sheets) -> None:
         raise CheckError(f"{document.name}: {'; '.join(faults[:_SHOWN_DIFFERENCES])}")
 
 
+# Calc's optimal height adds cell margins that a one-line row of 0.45 cm does without; a row
+# short by more than this (1/100 mm, about half a line of 10 pt text) prints a line cut off.
+_HEIGHT_TOLERANCE = 200
+
+
+def check_label_heights(document: Document, path: pathlib.Path, calc: Calc) -> None:
+    """Every row is as tall as LibreOffice finds its wrapped text needs, so that each label
+    prints whole: a row's height is compared with the optimal height Calc sets for it."""
+    faults = []
+    with calc.open(path) as book:
+        for name in book.Sheets.ElementNames:
+            sheet = book.Sheets.getByName(name)
+            sheet.unprotect("")  # the book is closed unsaved
+            rows = sheet.Rows
+            for r in range(used_area(sheet).getRangeAddress().EndRow + 1):
+                row = rows.getByIndex(r)
+                height = row.Height
+                row.OptimalHeight = True
+                if row.Height > height + _HEIGHT_TOLERANCE:
+                    needed = f"{row.Height / 1000:.2f} cm"
+                    faults.append(f"{name} row {r + 1} is {height / 1000:.2f} cm, needs {needed}")
+    if faults:
+        raise CheckError(f"{document.name}: labels cut off in print: {'; '.join(faults)}")
+
+
 # Test figures for the transformation tables: a national balance sheet that balances, with the
-# period's profit of 500 inside retained earnings (line 23), keyed by line number.
+# period's profit of 500 inside retained earnings (line 35), keyed by line number.
 _NATIONAL = {
-    1: 800, 7: 250, 9: 420, 14: 210,
-    21: 150, 22: 50, 23: 900, 24: 200, 28: 300, 29: 80,
+    1: 800, 13: 250, 14: 420, 21: 210,
+    31: 150, 34: 50, 35: 900, 41: 200, 54: 300, 56: 80,
     101: 2400, 102: -1500, 104: -300, 110: -100,
 }
-_RESERVES, _RETAINED_EARNINGS = 22, 23
+_PPE, _RECEIVABLES, _SHARE_PREMIUM, _RESERVES, _RETAINED_EARNINGS = 1, 14, 32, 34, 35
+_REVENUE, _COST_OF_SALES, _OTHER_EXPENSES, _REVALUATION = 101, 102, 108, 201
 _BALANCED, _UNBALANCED = "сходится", "не сходится"
 _RESULT = "Результат провер"  # the result row of each sheet: «Результат проверки», «… проверок»
+_INSIDE, _ABOVE_TOTAL = "inside the section", "directly above its total"
 
 
 @dataclass(frozen=True)
@@ -113,6 +142,8 @@ class _Posting:
     line: int
     debit: float = 0
     credit: float = 0
+    line_as_text: bool = False
+    inserted: str | None = None  # a row the user inserts, without any formula, and where
 
 
 @dataclass(frozen=True)
@@ -126,7 +157,8 @@ class _Case:
     summary: dict[str, float] = field(default_factory=dict)  # lines of «Свод МСФО» and amounts
 
 
-_IMPAIRMENT = [_Posting(1, 109, debit=60), _Posting(1, 9, credit=60)]
+_IMPAIRMENT = [_Posting(1, _OTHER_EXPENSES, debit=60), _Posting(1, _RECEIVABLES, credit=60)]
+_ONE_SIDED = _Posting(2, _PPE, debit=50)
 _CASES = [
     _Case(
         "an impairment of receivables through other expenses",
@@ -137,13 +169,13 @@ _CASES = [
     _Case(
         "revenue recognised from an advance received",
         945,
-        adjustments=[_Posting(1, 29, debit=45), _Posting(1, 101, credit=45)],
+        adjustments=[_Posting(1, 56, debit=45), _Posting(1, _REVENUE, credit=45)],
         summary={"Выручка": 2445, "Прочие краткосрочные обязательства": 35},
     ),
     _Case(
         "advances moved out of receivables",
         900,
-        reclassifications=[_Posting(1, 10, debit=35), _Posting(1, 9, credit=35)],
+        reclassifications=[_Posting(1, 18, debit=35), _Posting(1, _RECEIVABLES, credit=35)],
         summary={
             "Прочие краткосрочные активы": 35,
             "Торговая и прочая дебиторская задолженность": 385,
@@ -152,26 +184,45 @@ _CASES = [
     _Case(
         "two entries, one of them reversing cost of sales",
         865,
-        adjustments=[*_IMPAIRMENT, _Posting(2, 1, debit=25), _Posting(2, 102, credit=25)],
+        adjustments=[*_IMPAIRMENT, _Posting(2, _PPE, debit=25), _Posting(2, _COST_OF_SALES, credit=25)],
         summary={"Себестоимость продаж": -1475, "Прибыль (убыток) за период": 465},
     ),
     _Case(
         "a revaluation of property, plant and equipment through other comprehensive income",
         900,
-        adjustments=[_Posting(1, 1, debit=120), _Posting(1, 201, credit=120)],
+        adjustments=[_Posting(1, _PPE, debit=120), _Posting(1, _REVALUATION, credit=120)],
         reserves=170,
-        summary={"Прирост (уменьшение) от переоценки основных средств": 120, "Резервы": 170},
+        summary={
+            "Прирост (уменьшение) от переоценки основных средств": 120,
+            "Резервы": 170,
+            "Итого совокупный доход за период": 620,
+        },
+    ),
+    _Case(
+        "a balanced entry in rows inserted inside the section and directly above its total",
+        840,
+        adjustments=[
+            _Posting(1, _OTHER_EXPENSES, debit=60, inserted=_INSIDE),
+            _Posting(1, _RECEIVABLES, credit=60, inserted=_ABOVE_TOTAL),
+        ],
+        summary={"Прочие расходы": -60, "Торговая и прочая дебиторская задолженность": 360},
+    ),
+    _Case(
+        "a transfer of the revaluation surplus to retained earnings",
+        930,
+        reclassifications=[_Posting(1, _RESERVES, debit=30), _Posting(1, _RETAINED_EARNINGS, credit=30)],
+        reserves=20,
     ),
     _Case(
         "an entry whose debit exceeds its credit",
         840,
-        adjustments=[_Posting(1, 109, debit=60), _Posting(1, 9, credit=50)],
+        adjustments=[_Posting(1, _OTHER_EXPENSES, debit=60), _Posting(1, _RECEIVABLES, credit=50)],
         result=_UNBALANCED,
     ),
     _Case(
         "a debit and its credit under different entry numbers",
         840,
-        adjustments=[_Posting(1, 109, debit=60), _Posting(2, 9, credit=60)],
+        adjustments=[_Posting(1, _OTHER_EXPENSES, debit=60), _Posting(2, _RECEIVABLES, credit=60)],
         result=_UNBALANCED,
     ),
     _Case(
@@ -180,15 +231,82 @@ _CASES = [
         adjustments=[_Posting(1, 999, debit=70), _Posting(1, 998, credit=70)],
         result=_UNBALANCED,
     ),
+    _Case(
+        "a one-sided debit in a row inserted inside the section",
+        840,
+        adjustments=[*_IMPAIRMENT, replace(_ONE_SIDED, inserted=_INSIDE)],
+        result=_UNBALANCED,
+    ),
+    _Case(
+        "a one-sided debit in a row inserted directly above the section's total",
+        840,
+        adjustments=[*_IMPAIRMENT, replace(_ONE_SIDED, inserted=_ABOVE_TOTAL)],
+        result=_UNBALANCED,
+    ),
+    _Case(
+        "the debit's line number typed as text",
+        900,
+        adjustments=[replace(_IMPAIRMENT[0], line_as_text=True), _IMPAIRMENT[1]],
+        result=_UNBALANCED,
+    ),
+    _Case(
+        "both line numbers typed as text",
+        900,
+        adjustments=[replace(posting, line_as_text=True) for posting in _IMPAIRMENT],
+        result=_UNBALANCED,
+    ),
+    _Case(
+        "a reclassification that changes profit",
+        950,
+        reclassifications=[_Posting(1, _PPE, debit=50), _Posting(1, _REVENUE, credit=50)],
+        result=_UNBALANCED,
+    ),
+    _Case(
+        "a reclassification that changes equity",
+        900,
+        reclassifications=[_Posting(1, _PPE, debit=40), _Posting(1, _SHARE_PREMIUM, credit=40)],
+        result=_UNBALANCED,
+    ),
 ]
 
 
-def _find(rows, predicate) -> tuple[int, int]:
-    for r, row in enumerate(rows):
+def _find(rows, predicate, start: int = 0) -> tuple[int, int]:
+    for r, row in enumerate(rows[start:], start):
         for c, value in enumerate(row):
             if predicate(value):
                 return r, c
     raise LookupError
+
+
+def _posting_rows(journal, section: str, postings: list[_Posting]) -> list[int]:
+    """The row of each posting: the section's prepared rows in turn, or a row inserted the way
+    the sheet tells the user to insert one."""
+    journal.unprotect("")  # as the user does to insert rows; the book is closed unsaved
+    rows, prepared = [], 0
+    for posting in postings:
+        cells = used_area(journal).getDataArray()
+        start = _find(cells, lambda v, s=section: v == s)[0] + 1
+        if posting.inserted is None:
+            rows.append(start + prepared)
+            prepared += 1
+            continue
+        at = start + 1 if posting.inserted == _INSIDE else _find(cells, "Итого".__eq__, start)[0]
+        journal.Rows.insertByIndex(at, 1)
+        rows = [row + 1 if row >= at else row for row in rows]
+        rows.append(at)
+    return rows
+
+
+def _enter(journal, row: int, posting: _Posting) -> None:
+    values = (posting.entry, posting.line, posting.debit, posting.credit)
+    for column, value in enumerate(values):
+        if not value:
+            continue
+        cell = journal.getCellByPosition(column, row)
+        if column == 1 and posting.line_as_text:
+            cell.setString(str(value))
+        else:
+            cell.setValue(value)
 
 
 def _run_case(book, case: _Case) -> list[str]:
@@ -202,15 +320,10 @@ def _run_case(book, case: _Case) -> list[str]:
     line_row = {int(rows[r][0]): r for r in numbered}
     for line, amount in _NATIONAL.items():
         transformation.getCellByPosition(national, line_row[line]).setValue(amount)
-    journal_rows = used_area(journal).getDataArray()
     sections = (("Корректировки", case.adjustments), ("Реклассификации", case.reclassifications))
     for section, postings in sections:
-        start = _find(journal_rows, lambda v, s=section: v == s)[0] + 1
-        for offset, posting in enumerate(postings):
-            values = (posting.entry, posting.line, posting.debit, posting.credit)
-            for column, value in enumerate(values):
-                if value:
-                    journal.getCellByPosition(column, start + offset).setValue(value)
+        for row, posting in zip(_posting_rows(journal, section, postings), postings):
+            _enter(journal, row, posting)
     book.calculateAll()
     faults = []
     summary = book.Sheets.getByName("Свод МСФО")
