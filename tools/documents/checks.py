@@ -138,8 +138,8 @@ def check_rendering(document: Document, built_pdf: pathlib.Path, source_pdf: pat
         # turns on column widths and line breaks that the binary format rounds, and each cell's
         # content is compared on its own by the workbook checks.
         missing, extra = Counter(source) - Counter(built), Counter(built) - Counter(source)
-        _expect(document, not missing and not extra,
-                f"its text lacks {sorted(missing.elements())[:8]} and adds {sorted(extra.elements())[:8]}")
+        lacks, adds = sorted(missing.elements())[:8], sorted(extra.elements())[:8]
+        _expect(document, not missing and not extra, f"its text lacks {lacks} and adds {adds}")
         return
     if built != source:
         pairs = enumerate(zip(built, source))

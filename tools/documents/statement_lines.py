@@ -1,8 +1,8 @@
 """The chart of accounts, the transformation tables, the explanations and the notes name lines of
 the statement forms; this checks, on the sources, that every line they name is a line of the form
 they name, that the chart gives each account code once and holds every account the explanations
-name, and that the summary of the transformation tables carries every line whose amount enters a
-statement's totals."""
+name, that the transformation's national lines bear the chart's names, and that the summary of
+the transformation tables carries every line whose amount enters a statement's totals."""
 
 import pathlib
 import re

@@ -122,6 +122,84 @@ def check_label_heights(document: Document, path: pathlib.Path, calc: Calc) -> N
         raise CheckError(f"{document.name}: labels cut off in print: {'; '.join(faults)}")
 
 
+@dataclass(frozen=True)
+class _FormCase:
+    """Figures entered on a form's sheet and what the sheet must then show, each cell named by
+    the label that begins its row and by its column."""
+
+    name: str
+    sheet: str
+    entered: dict[tuple[str, str], float]
+    shown: dict[tuple[str, str], float | str]
+
+
+_CASH_OPENING = "Денежные средства и их эквиваленты на начало периода"
+_ON_THE_BALANCE_SHEET = ("Справочно", "C")
+_CASH_CHECK = "Результат проверки"
+_CASH_FLOW_CASES = [
+    _FormCase(
+        f"{method}, {what}",
+        method,
+        {(_CASH_OPENING, "D"): 100, **given},
+        {(_CASH_CHECK, "C"): result},
+    )
+    for method in ("Косвенный метод", "Прямой метод")
+    for what, given, result in (
+        ("the balance sheet's cash left blank", {}, "не заполнено"),
+        ("the balance sheet's cash as the closing cash", {_ON_THE_BALANCE_SHEET: 100}, "сходится"),
+        ("the balance sheet's cash other", {_ON_THE_BALANCE_SHEET: 90}, "не сходится"),
+    )
+]
+_RETAINED_OPENING = "Нераспределенная прибыль (непокрытый убыток) на начало периода (как"
+_RETAINED_CLOSING = "Нераспределенная прибыль (непокрытый убыток) на конец периода"
+_EQUITY_CASES = [
+    _FormCase(
+        "the period's opening retained earnings are the prior period's closing ones, dividends "
+        "entered as negative",
+        "Прибыль и нераспр. прибыль",
+        {
+            (_RETAINED_OPENING, "D"): 74000,
+            ("Выручка", "D"): 5000,
+            ("Дивиденды", "D"): -3000,
+            ("Выручка", "C"): 6000,
+        },
+        {(_RETAINED_OPENING, "C"): 76000, (_RETAINED_CLOSING, "C"): 82000},
+    )
+]
+
+
+def _form_cases(cases: list[_FormCase]):
+    def check(document: Document, path: pathlib.Path, calc: Calc) -> None:
+        failures = []
+        for case in cases:
+            with calc.open(path) as book:
+                sheet = book.Sheets.getByName(case.sheet)
+                rows = used_area(sheet).getDataArray()
+                labels = [row[0] if isinstance(row[0], str) else "" for row in rows]
+
+                def cell(label: str, column: str):
+                    row = next(r for r, text in enumerate(labels) if text.startswith(label))
+                    return sheet.getCellByPosition(ord(column) - ord("A"), row)
+
+                for (label, column), value in case.entered.items():
+                    cell(label, column).setValue(value)
+                book.calculateAll()
+                for (label, column), expected in case.shown.items():
+                    found = cell(label, column)
+                    value = found.getString() if isinstance(expected, str) else found.getValue()
+                    if value != expected:
+                        shown = f"{label!r} {column} is {value!r}, not {expected!r}"
+                        failures.append(f"{case.name}: {shown}")
+        if failures:
+            raise CheckError(f"{document.name}: {'; '.join(failures)}")
+
+    return check
+
+
+check_cash_flow = _form_cases(_CASH_FLOW_CASES)
+check_changes_in_equity = _form_cases(_EQUITY_CASES)
+
+
 # Test figures for the transformation tables: a national balance sheet that balances, with the
 # period's profit of 500 inside retained earnings (line 35), keyed by line number.
 _NATIONAL = {
@@ -184,7 +262,11 @@ _CASES = [
     _Case(
         "two entries, one of them reversing cost of sales",
         865,
-        adjustments=[*_IMPAIRMENT, _Posting(2, _PPE, debit=25), _Posting(2, _COST_OF_SALES, credit=25)],
+        adjustments=[
+            *_IMPAIRMENT,
+            _Posting(2, _PPE, debit=25),
+            _Posting(2, _COST_OF_SALES, credit=25),
+        ],
         summary={"Себестоимость продаж": -1475, "Прибыль (убыток) за период": 465},
     ),
     _Case(
@@ -210,7 +292,10 @@ _CASES = [
     _Case(
         "a transfer of the revaluation surplus to retained earnings",
         930,
-        reclassifications=[_Posting(1, _RESERVES, debit=30), _Posting(1, _RETAINED_EARNINGS, credit=30)],
+        reclassifications=[
+            _Posting(1, _RESERVES, debit=30),
+            _Posting(1, _RETAINED_EARNINGS, credit=30),
+        ],
         reserves=20,
     ),
     _Case(
