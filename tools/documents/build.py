@@ -30,7 +30,7 @@ from .catalog import (
 
 # Checks that only one workbook needs, beside those every workbook gets.
 _WORKBOOK_CHECKS = {
-    "Таблицы.xls": workbooks.check_transformation,
+    "Таблицы.xls": workbooks.check_transformation_workbook,
     "Отчет о движении денег.xls": workbooks.check_cash_flow,
     "Отчет об изменен.в собств.капитале.xls": workbooks.check_changes_in_equity,
 }

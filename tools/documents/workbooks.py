@@ -131,6 +131,12 @@ class _FormCase:
     sheet: str
     entered: dict[tuple[str, str], float]
     shown: dict[tuple[str, str], float | str]
+    # Rows filled in one after another below a heading, from column A; a text stands as text,
+    # None leaves a cell as it is. The last of them goes into a row the user inserts directly
+    # above the named total, when there is one.
+    rows: tuple[str, list[tuple]] = ("", [])
+    inserted_above: str | None = None
+    copied: bool = True  # the inserted row filled with a copy of the prepared row above it
 
 
 _CASH_OPENING = "Денежные средства и их эквиваленты на начало периода"
@@ -173,6 +179,9 @@ def _form_cases(cases: list[_FormCase]):
         failures = []
         for case in cases:
             with calc.open(path) as book:
+                if not book.Sheets.hasByName(case.sheet):
+                    failures.append(f"{case.name}: no sheet {case.sheet}")
+                    continue
                 sheet = book.Sheets.getByName(case.sheet)
                 rows = used_area(sheet).getDataArray()
                 labels = [row[0] if isinstance(row[0], str) else "" for row in rows]
@@ -183,6 +192,26 @@ def _form_cases(cases: list[_FormCase]):
 
                 for (label, column), value in case.entered.items():
                     cell(label, column).setValue(value)
+                heading, filled = case.rows
+                if filled:
+                    start = next(r for r, text in enumerate(labels) if text == heading) + 1
+                    at = [start + offset for offset in range(len(filled))]
+                    if case.inserted_above:
+                        sheet.unprotect("")  # as the user does; the book is closed unsaved
+                        total = next(r for r, text in enumerate(labels) if text == case.inserted_above)
+                        sheet.Rows.insertByIndex(total, 1)
+                        if case.copied:
+                            above = sheet.getCellRangeByPosition(0, total - 1, 25, total - 1)
+                            target = sheet.getCellByPosition(0, total).getCellAddress()
+                            sheet.copyRange(target, above.getRangeAddress())
+                        at[-1] = total
+                        labels.insert(total, "")
+                    for row, values in zip(at, filled):
+                        for column, value in enumerate(values):
+                            if isinstance(value, str):
+                                sheet.getCellByPosition(column, row).setString(value)
+                            elif value is not None:
+                                sheet.getCellByPosition(column, row).setValue(value)
                 book.calculateAll()
                 for (label, column), expected in case.shown.items():
                     found = cell(label, column)
@@ -196,8 +225,104 @@ def _form_cases(cases: list[_FormCase]):
     return check
 
 
+# The transition of a company of its own: national equity of 5 000 at the date of transition and
+# 5 600 a year later, profit of 600; an impairment of receivables, a revaluation through other
+# comprehensive income and the deferred tax on both bring IFRS equity to 4 904 and 5 800 and
+# IFRS profit to 576.
+_TRANSITION_POSITION = {
+    **{(line, "B"): v for line, v in (("Основные средства", 4000), ("Торговая и прочая дебиторская", 1880),
+        ("Денежные средства", 224), ("Акционерный", 1000), ("Нераспределенная", 3904),
+        ("Долгосрочные кредиты", 1200))},
+    **{(line, "C"): v for line, v in (("Основные средства", 4800), ("Торговая и прочая дебиторская", 1500),
+        ("Денежные средства", 700), ("Акционерный", 1000), ("Резервы", 320), ("Нераспределенная", 4480),
+        ("Долгосрочные кредиты", 1000), ("Отложенные налоговые обязательства", 200))},
+    **{(line, "D"): v for line, v in (("Основные средства", 5000), ("Денежные средства", 900),
+        ("Акционерный", 1000), ("Резервы", 320), ("Нераспределенная", 4100), ("Долгосрочные кредиты", 480))},
+    ("Капитал по прежним", "B"): 5000,
+    ("Капитал по прежним", "E"): 5600,
+    ("Прибыль (убыток) по прежним", "C"): 600,
+    ("Прибыль (убыток) по МСФО по отчету", "C"): 576,
+}
+_TRANSITION_ADJUSTMENTS = [
+    ("Обесценение дебиторской задолженности", -120, -30, 0),
+    ("Переоценка основных средств", 0, 0, 400),
+    ("Отложенный налог по корректировкам", 24, 6, -80),
+]
+_ADJUSTMENTS = "Корректировки перехода"
+_TRANSITION_TIES = {("Капитал по МСФО", "B"): 4904, ("Капитал по МСФО", "E"): 5800,
+                    ("Прибыль (убыток) по МСФО", "C"): 576}
+
+
+def _transition(name, result, position=None, adjustments=None, inserted=False, ties=None):
+    return _FormCase(
+        name,
+        "Переход на МСФО",
+        {**_TRANSITION_POSITION, **(position or {})},
+        {(_CASH_CHECK, "B"): result, **(ties or {})},
+        (_ADJUSTMENTS, _TRANSITION_ADJUSTMENTS if adjustments is None else adjustments),
+        "Итого корректировок" if inserted else None,
+    )
+
+
+# The deferred tax of the same company at 20 %: carrying amounts against tax bases give a
+# deferred tax liability of 200 and assets of 90; the year's movement splits into 86 of income
+# in profit or loss and 80 of expense in other comprehensive income.
+_TEMPORARY_DIFFERENCES = [
+    ("Основные средства", 5000, 4000, None, None, 150, None, 80),
+    ("Торговая дебиторская задолженность", 1500, 1650, None, None, -24, None, 0),
+    ("Оценочное обязательство по отпускам", -100, 0, None, None, -10),
+    ("Налоговый убыток к переносу", 0, 200, None, None, 0),
+]
+_ON_THE_FORMS = {
+    ("Отложенные налоговые активы по отчету", "E"): 90,
+    ("Отложенные налоговые обязательства по отчету", "E"): 200,
+    ("Отложенная часть", "E"): 86,
+    ("Корпоративный подоходный налог по статьям прочего", "E"): -80,
+}
+_DEFERRED_TAX_TIES = {
+    ("Отложенные налоговые активы (вычитаемые", "E"): 90,
+    ("Отложенные налоговые обязательства (налогооблагаемые", "E"): 200,
+    ("Отложенный налог в прибыли", "E"): 86,
+    ("Корпоративный подоходный налог в прочем", "E"): -80,
+}
+
+
+def _deferred_tax(name, result, forms=None, rows=None, inserted=False, ties=None, copied=True):
+    return _FormCase(
+        name,
+        "Отложенный налог",
+        {**_ON_THE_FORMS, **(forms or {})},
+        {(_CASH_CHECK, "E"): result, **(ties or {})},
+        ("Временные разницы", _TEMPORARY_DIFFERENCES if rows is None else rows),
+        "Итого" if inserted else None,
+        copied,
+    )
+
+
+_WORKSHEET_CASES = [
+    _transition("the transition reconciled", "сходится", ties=_TRANSITION_TIES),
+    _transition("an adjustment in a row inserted above the total", "сходится", inserted=True,
+                ties=_TRANSITION_TIES),
+    _transition("the deferred tax adjustment left out", "не сходится",
+                adjustments=_TRANSITION_ADJUSTMENTS[:2]),
+    _transition("the comparative position out of balance", "не сходится",
+                position={("Денежные средства", "C"): 650}),
+    _transition("an adjustment typed as text", "не сходится",
+                adjustments=[*_TRANSITION_ADJUSTMENTS[:2], ("Отложенный налог", 24, "6", -80)]),
+    _deferred_tax("the deferred tax tied to the forms", "сходится", ties=_DEFERRED_TAX_TIES),
+    _deferred_tax("a difference in a row inserted above the total", "сходится", inserted=True,
+                  ties=_DEFERRED_TAX_TIES),
+    _deferred_tax("a difference in a row inserted without the formulas", "не сходится",
+                  inserted=True, copied=False),
+    _deferred_tax("the liability on the form other", "не сходится",
+                  forms={("Отложенные налоговые обязательства по отчету", "E"): 190}),
+    _deferred_tax("a tax base typed as text", "не сходится",
+                  rows=[*_TEMPORARY_DIFFERENCES[:3], ("Налоговый убыток", 0, "200", None, None, 0)]),
+]
+
 check_cash_flow = _form_cases(_CASH_FLOW_CASES)
 check_changes_in_equity = _form_cases(_EQUITY_CASES)
+_check_worksheets = _form_cases(_WORKSHEET_CASES)
 
 
 # Test figures for the transformation tables: a national balance sheet that balances, with the
@@ -442,3 +567,9 @@ def check_transformation(document: Document, path: pathlib.Path, calc: Calc) -> 
             failures.append(f"{case.name}: {', '.join(faults)}")
     if failures:
         raise CheckError(f"{document.name}: with test figures, {'; '.join(failures)}")
+
+
+def check_transformation_workbook(document: Document, path: pathlib.Path, calc: Calc) -> None:
+    """The journal cases, then those of the transition and deferred-tax worksheets."""
+    check_transformation(document, path, calc)
+    _check_worksheets(document, path, calc)
