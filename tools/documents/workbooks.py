@@ -198,7 +198,7 @@ def _form_cases(cases: list[_FormCase]):
                     at = [start + offset for offset in range(len(filled))]
                     if case.inserted_above:
                         sheet.unprotect("")  # as the user does; the book is closed unsaved
-                        total = next(r for r, text in enumerate(labels) if text == case.inserted_above)
+                        total = labels.index(case.inserted_above)
                         sheet.Rows.insertByIndex(total, 1)
                         if case.copied:
                             above = sheet.getCellRangeByPosition(0, total - 1, 25, total - 1)
@@ -229,15 +229,28 @@ def _form_cases(cases: list[_FormCase]):
 # 5 600 a year later, profit of 600; an impairment of receivables, a revaluation through other
 # comprehensive income and the deferred tax on both bring IFRS equity to 4 904 and 5 800 and
 # IFRS profit to 576.
+def _by_columns(columns: str, table: list[tuple]) -> dict[tuple[str, str], float]:
+    """A table of lines, a figure per column (None where blank), as the cells to fill in."""
+    return {
+        (line, column): value
+        for line, *values in table
+        for column, value in zip(columns, values)
+        if value is not None
+    }
+
+
 _TRANSITION_POSITION = {
-    **{(line, "B"): v for line, v in (("Основные средства", 4000), ("Торговая и прочая дебиторская", 1880),
-        ("Денежные средства", 224), ("Акционерный", 1000), ("Нераспределенная", 3904),
-        ("Долгосрочные кредиты", 1200))},
-    **{(line, "C"): v for line, v in (("Основные средства", 4800), ("Торговая и прочая дебиторская", 1500),
-        ("Денежные средства", 700), ("Акционерный", 1000), ("Резервы", 320), ("Нераспределенная", 4480),
-        ("Долгосрочные кредиты", 1000), ("Отложенные налоговые обязательства", 200))},
-    **{(line, "D"): v for line, v in (("Основные средства", 5000), ("Денежные средства", 900),
-        ("Акционерный", 1000), ("Резервы", 320), ("Нераспределенная", 4100), ("Долгосрочные кредиты", 480))},
+    # A line; at the date of transition, at the comparative year's end, at the current year's.
+    **_by_columns("BCD", [
+        ("Основные средства", 4000, 4800, 5000),
+        ("Торговая и прочая дебиторская", 1880, 1500, None),
+        ("Денежные средства", 224, 700, 900),
+        ("Акционерный", 1000, 1000, 1000),
+        ("Резервы", None, 320, 320),
+        ("Нераспределенная", 3904, 4480, 4100),
+        ("Долгосрочные кредиты", 1200, 1000, 480),
+        ("Отложенные налоговые обязательства", None, 200, None),
+    ]),
     ("Капитал по прежним", "B"): 5000,
     ("Капитал по прежним", "E"): 5600,
     ("Прибыль (убыток) по прежним", "C"): 600,
@@ -299,6 +312,46 @@ def _deferred_tax(name, result, forms=None, rows=None, inserted=False, ties=None
     )
 
 
+# A group of its own: a parent that paid 1 000 for 80 % of a subsidiary whose identifiable net
+# assets were 1 000 (goodwill 200, non-controlling interest 200); a year later the subsidiary's
+# equity is 1 250 after a profit of 250, so the interest is 250 and its share of profit 50.
+_GROUP = {
+    # A line; the parent's, the subsidiary's, the eliminations: the investment against the
+    # subsidiary's capital, goodwill and the interest at acquisition, the interest's share of the
+    # profit since, intragroup balances and sales.
+    **_by_columns("BCD", [
+        ("Основные средства", 3000, 1200, None),
+        ("Нематериальные активы", None, None, 200),
+        ("Долгосрочные финансовые активы", 1000, None, -1000),
+        ("Торговая и прочая дебиторская", 800, 300, -100),
+        ("Денежные средства", 400, 150, None),
+        ("Акционерный", 2000, 1000, -1000),
+        ("Нераспределенная", 2600, 250, -50),
+        ("Неконтролирующая доля", None, None, 250),
+        ("Торговая и прочая кредиторская", 600, 400, -100),
+        ("Выручка", 3000, 1000, -200),
+        ("Себестоимость", -2000, -700, 200),
+        ("Административные", -400, -50, None),
+    ]),
+    ("Переданное возмещение", "E"): 1000,
+    ("Доля неконтролирующих", "E"): 0.2,
+    ("Идентифицируемые чистые активы", "E"): 1000,
+}
+_GROUP_TIES = {
+    ("Итого активов", "E"): 5950,
+    ("Гудвил (возмещение", "E"): 200,
+    ("Неконтролирующая доля на отчетную", "E"): 250,
+    ("Прибыль (убыток) за период", "E"): 850,
+    ("Прибыль (убыток), приходящаяся на неконтролирующую", "E"): 50,
+    ("Прибыль (убыток), приходящаяся на собственников", "E"): 800,
+}
+
+
+def _group(name, result, changed=None, ties=None):
+    return _FormCase(name, "Консолидация", {**_GROUP, **(changed or {})},
+                     {(_CASH_CHECK, "E"): result, **(ties or {})})
+
+
 _WORKSHEET_CASES = [
     _transition("the transition reconciled", "сходится", ties=_TRANSITION_TIES),
     _transition("an adjustment in a row inserted above the total", "сходится", inserted=True,
@@ -309,6 +362,14 @@ _WORKSHEET_CASES = [
                 position={("Денежные средства", "C"): 650}),
     _transition("an adjustment typed as text", "не сходится",
                 adjustments=[*_TRANSITION_ADJUSTMENTS[:2], ("Отложенный налог", 24, "6", -80)]),
+    _group("the group consolidated", "сходится", ties=_GROUP_TIES),
+    _group("the intragroup payable not eliminated", "не сходится",
+           changed={("Торговая и прочая кредиторская", "D"): 0}),
+    _group(
+        "the non-controlling interest's share of profit since acquisition left out",
+        "не сходится",
+        changed={("Неконтролирующая доля", "D"): 200, ("Нераспределенная", "D"): 0},
+    ),
     _deferred_tax("the deferred tax tied to the forms", "сходится", ties=_DEFERRED_TAX_TIES),
     _deferred_tax("a difference in a row inserted above the total", "сходится", inserted=True,
                   ties=_DEFERRED_TAX_TIES),
@@ -317,7 +378,7 @@ _WORKSHEET_CASES = [
     _deferred_tax("the liability on the form other", "не сходится",
                   forms={("Отложенные налоговые обязательства по отчету", "E"): 190}),
     _deferred_tax("a tax base typed as text", "не сходится",
-                  rows=[*_TEMPORARY_DIFFERENCES[:3], ("Налоговый убыток", 0, "200", None, None, 0)]),
+                  rows=[*_TEMPORARY_DIFFERENCES[:3], ("Налоговый убыток", 0, "200")]),
 ]
 
 check_cash_flow = _form_cases(_CASH_FLOW_CASES)
@@ -570,6 +631,6 @@ def check_transformation(document: Document, path: pathlib.Path, calc: Calc) -> 
 
 
 def check_transformation_workbook(document: Document, path: pathlib.Path, calc: Calc) -> None:
-    """The journal cases, then those of the transition and deferred-tax worksheets."""
+    """The journal cases, then those of the transition, consolidation and deferred-tax sheets."""
     check_transformation(document, path, calc)
     _check_worksheets(document, path, calc)
