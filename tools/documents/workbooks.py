@@ -394,6 +394,8 @@ _NATIONAL = {
     101: 2400, 102: -1500, 104: -300, 110: -100,
 }
 _PPE, _RECEIVABLES, _SHARE_PREMIUM, _RESERVES, _RETAINED_EARNINGS = 1, 14, 32, 34, 35
+# The first line of the long-term and of the current assets: rows are inserted between them.
+_NATIONAL_BLOCKS = (1, 13)
 _REVENUE, _COST_OF_SALES, _OTHER_EXPENSES, _REVALUATION = 101, 102, 108, 201
 _BALANCED, _UNBALANCED = "сходится", "не сходится"
 _RESULT = "Результат провер"  # the result row of each sheet: «Результат проверки», «… проверок»
@@ -419,6 +421,8 @@ class _Case:
     result: str = _BALANCED
     reserves: float = _NATIONAL[_RESERVES]
     summary: dict[str, float] = field(default_factory=dict)  # lines of «Свод МСФО» and amounts
+    # Lines numbered in rows inserted on «Трансформация» without the formulas of their row.
+    bare_lines: tuple[int, ...] = ()
 
 
 _IMPAIRMENT = [_Posting(1, _OTHER_EXPENSES, debit=60), _Posting(1, _RECEIVABLES, credit=60)]
@@ -527,6 +531,13 @@ _CASES = [
         result=_UNBALANCED,
     ),
     _Case(
+        "a balanced entry on lines of rows inserted on «Трансформация» without their formulas",
+        900,
+        adjustments=[_Posting(1, 25, debit=70), _Posting(1, 26, credit=70)],
+        result=_UNBALANCED,
+        bare_lines=(25, 26),
+    ),
+    _Case(
         "a reclassification that changes profit",
         950,
         reclassifications=[_Posting(1, _PPE, debit=50), _Posting(1, _REVENUE, credit=50)],
@@ -589,6 +600,13 @@ def _run_case(book, case: _Case) -> list[str]:
     ifrs = rows[header].index("Сумма по МСФО")
     numbered = (r for r, row in enumerate(rows) if isinstance(row[0], float) and row[0])
     line_row = {int(rows[r][0]): r for r in numbered}
+    if case.bare_lines:
+        transformation.unprotect("")  # as the user does; the book is closed unsaved
+        at = max(r for line, r in line_row.items() if line < _NATIONAL_BLOCKS[1]) + 1
+        transformation.Rows.insertByIndex(at, len(case.bare_lines))
+        for offset, line in enumerate(case.bare_lines):
+            transformation.getCellByPosition(0, at + offset).setValue(line)
+        line_row = {line: r + len(case.bare_lines) if r >= at else r for line, r in line_row.items()}
     for line, amount in _NATIONAL.items():
         transformation.getCellByPosition(national, line_row[line]).setValue(amount)
     sections = (("Корректировки", case.adjustments), ("Реклассификации", case.reclassifications))
