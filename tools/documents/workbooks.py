@@ -352,6 +352,37 @@ def _group(name, result, changed=None, ties=None):
                      {(_CASH_CHECK, "E"): result, **(ties or {})})
 
 
+# The receivables of the same company by age, at the policy's rates, and one debtor assessed on
+# its own: an allowance of 660 against 7 450, up from 500 after 40 written off, so 200 is charged.
+_AGES = [
+    (None, 5000, 0.01),
+    (None, 1200, 0.05),
+    (None, 600, 0.2),
+    (None, 300, 0.5),
+    (None, 100, 0.8),
+    (None, 50, 1),
+]
+_IMPAIRMENT_FIGURES = {
+    ("Долги с резервом по оценке", "B"): 200,
+    ("Долги с резервом по оценке", "D"): 150,
+    ("Резерв на начало", "D"): 500,
+    ("Списано безнадежной", "D"): 40,
+    ("Резерв по данным учета", "D"): 660,
+    ("Торговая и прочая дебиторская задолженность по отчету", "D"): 6790,
+}
+_IMPAIRMENT_TIES = {("Итого", "D"): 660, ("Начисление", "D"): 200}
+
+
+def _ageing(name, result, changed=None, ages=None, ties=None):
+    return _FormCase(
+        name,
+        "Обесценение",
+        {**_IMPAIRMENT_FIGURES, **(changed or {})},
+        {(_CASH_CHECK, "D"): result, **(ties or {})},
+        ("Задолженность по срокам", _AGES if ages is None else ages),
+    )
+
+
 _WORKSHEET_CASES = [
     _transition("the transition reconciled", "сходится", ties=_TRANSITION_TIES),
     _transition("an adjustment in a row inserted above the total", "сходится", inserted=True,
@@ -370,6 +401,11 @@ _WORKSHEET_CASES = [
         "не сходится",
         changed={("Неконтролирующая доля", "D"): 200, ("Нераспределенная", "D"): 0},
     ),
+    _ageing("the allowance by age", "сходится", ties=_IMPAIRMENT_TIES),
+    _ageing("the allowance in the accounts other", "не сходится",
+            changed={("Резерв по данным учета", "D"): 600}),
+    _ageing("a rate of 120 %", "не сходится", ages=[*_AGES[:5], (None, 50, 1.2)]),
+    _ageing("a debt typed as text", "не сходится", ages=[*_AGES[:5], (None, "50", 1)]),
     _deferred_tax("the deferred tax tied to the forms", "сходится", ties=_DEFERRED_TAX_TIES),
     _deferred_tax("a difference in a row inserted above the total", "сходится", inserted=True,
                   ties=_DEFERRED_TAX_TIES),
@@ -649,6 +685,7 @@ def check_transformation(document: Document, path: pathlib.Path, calc: Calc) -> 
 
 
 def check_transformation_workbook(document: Document, path: pathlib.Path, calc: Calc) -> None:
-    """The journal cases, then those of the transition, consolidation and deferred-tax sheets."""
+    """The journal cases, then those of the worksheets: transition, consolidation, ageing of
+    receivables and deferred tax."""
     check_transformation(document, path, calc)
     _check_worksheets(document, path, calc)
