@@ -383,6 +383,35 @@ def _ageing(name, result, changed=None, ages=None, ties=None):
     )
 
 
+# The same company's tax return: a profit before tax of 1 000, fines that are not deductible
+# (120), the allowance charged (200) and the bad debts written off against it (-40), tax
+# depreciation above the accounting one (-250), and 30 of losses carried forward: a taxable
+# income of 1 000 and 200 of corporate income tax at 20 %.
+_TAX_DIFFERENCES = [
+    ("Штрафы, не относимые на вычеты", 120),
+    ("Начисленный резерв под обесценение дебиторской задолженности", 200),
+    ("Безнадежная задолженность, списанная за счет резерва", -40),
+    ("Налоговая амортизация сверх амортизации по МСФО", -250),
+]
+_TAX_RETURN = {
+    ("Прибыль (убыток) до налогообложения", "B"): 1000,
+    ("Перенесенные налоговые убытки", "B"): 30,
+    ("Налогооблагаемый доход с учетом переноса убытков по декларации", "B"): 1000,
+    ("Корпоративный подоходный налог по декларации", "B"): 200,
+    ("Текущая часть", "B"): -200,
+}
+
+
+def _tax_bridge(name, result, changed=None, differences=None, ties=None):
+    return _FormCase(
+        name,
+        "Сверка с ФНО 100.00",
+        {**_TAX_RETURN, **(changed or {})},
+        {(_CASH_CHECK, "B"): result, **(ties or {})},
+        ("Разницы", _TAX_DIFFERENCES if differences is None else differences),
+    )
+
+
 _WORKSHEET_CASES = [
     _transition("the transition reconciled", "сходится", ties=_TRANSITION_TIES),
     _transition("an adjustment in a row inserted above the total", "сходится", inserted=True,
@@ -406,6 +435,14 @@ _WORKSHEET_CASES = [
             changed={("Резерв по данным учета", "D"): 600}),
     _ageing("a rate of 120 %", "не сходится", ages=[*_AGES[:5], (None, 50, 1.2)]),
     _ageing("a debt typed as text", "не сходится", ages=[*_AGES[:5], (None, "50", 1)]),
+    _tax_bridge("the profit bridged to the tax return", "сходится",
+                ties={("Налогооблагаемый доход (убыток) по расчету", "B"): 1030,
+                      ("Корпоративный подоходный налог по расчету", "B"): 200}),
+    _tax_bridge("the return's taxable income other", "не сходится",
+                changed={("Налогооблагаемый доход с учетом переноса убытков по декларации", "B"): 990}),
+    _tax_bridge("a difference left out", "не сходится", differences=_TAX_DIFFERENCES[1:]),
+    _tax_bridge("losses carried forward above the taxable income", "не сходится",
+                changed={("Перенесенные налоговые убытки", "B"): 2000}),
     _deferred_tax("the deferred tax tied to the forms", "сходится", ties=_DEFERRED_TAX_TIES),
     _deferred_tax("a difference in a row inserted above the total", "сходится", inserted=True,
                   ties=_DEFERRED_TAX_TIES),
@@ -686,6 +723,6 @@ def check_transformation(document: Document, path: pathlib.Path, calc: Calc) -> 
 
 def check_transformation_workbook(document: Document, path: pathlib.Path, calc: Calc) -> None:
     """The journal cases, then those of the worksheets: transition, consolidation, ageing of
-    receivables and deferred tax."""
+    receivables, the bridge to the tax return and deferred tax."""
     check_transformation(document, path, calc)
     _check_worksheets(document, path, calc)
