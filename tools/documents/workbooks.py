@@ -266,17 +266,6 @@ _TRANSITION_TIES = {("Капитал по МСФО", "B"): 4904, ("Капита�
                     ("Прибыль (убыток) по МСФО", "C"): 576}
 
 
-def _transition(name, result, position=None, adjustments=None, inserted=False, ties=None):
-    return _FormCase(
-        name,
-        "Переход на МСФО",
-        {**_TRANSITION_POSITION, **(position or {})},
-        {(_CASH_CHECK, "B"): result, **(ties or {})},
-        (_ADJUSTMENTS, _TRANSITION_ADJUSTMENTS if adjustments is None else adjustments),
-        "Итого корректировок" if inserted else None,
-    )
-
-
 # The deferred tax of the same company at 20 %: carrying amounts against tax bases give a
 # deferred tax liability of 200 and assets of 90; the year's movement splits into 86 of income
 # in profit or loss and 80 of expense in other comprehensive income.
@@ -298,18 +287,6 @@ _DEFERRED_TAX_TIES = {
     ("Отложенный налог в прибыли", "E"): 86,
     ("Корпоративный подоходный налог в прочем", "E"): -80,
 }
-
-
-def _deferred_tax(name, result, forms=None, rows=None, inserted=False, ties=None, copied=True):
-    return _FormCase(
-        name,
-        "Отложенный налог",
-        {**_ON_THE_FORMS, **(forms or {})},
-        {(_CASH_CHECK, "E"): result, **(ties or {})},
-        ("Временные разницы", _TEMPORARY_DIFFERENCES if rows is None else rows),
-        "Итого" if inserted else None,
-        copied,
-    )
 
 
 # A group of its own: a parent that paid 1 000 for 80 % of a subsidiary whose identifiable net
@@ -347,11 +324,6 @@ _GROUP_TIES = {
 }
 
 
-def _group(name, result, changed=None, ties=None):
-    return _FormCase(name, "Консолидация", {**_GROUP, **(changed or {})},
-                     {(_CASH_CHECK, "E"): result, **(ties or {})})
-
-
 # The receivables of the same company by age, at the policy's rates, and one debtor assessed on
 # its own: an allowance of 660 against 7 450, up from 500 after 40 written off, so 200 is charged.
 _AGES = [
@@ -373,16 +345,6 @@ _IMPAIRMENT_FIGURES = {
 _IMPAIRMENT_TIES = {("Итого", "D"): 660, ("Начисление", "D"): 200}
 
 
-def _ageing(name, result, changed=None, ages=None, ties=None):
-    return _FormCase(
-        name,
-        "Обесценение",
-        {**_IMPAIRMENT_FIGURES, **(changed or {})},
-        {(_CASH_CHECK, "D"): result, **(ties or {})},
-        ("Задолженность по срокам", _AGES if ages is None else ages),
-    )
-
-
 # The same company's tax return: a profit before tax of 1 000, fines that are not deductible
 # (120), the allowance charged (200) and the bad debts written off against it (-40), tax
 # depreciation above the accounting one (-250), and 30 of losses carried forward: a taxable
@@ -402,14 +364,40 @@ _TAX_RETURN = {
 }
 
 
-def _tax_bridge(name, result, changed=None, differences=None, ties=None):
-    return _FormCase(
-        name,
-        "Сверка с ФНО 100.00",
-        {**_TAX_RETURN, **(changed or {})},
-        {(_CASH_CHECK, "B"): result, **(ties or {})},
-        ("Разницы", _TAX_DIFFERENCES if differences is None else differences),
-    )
+def _worksheet_cases(sheet, result_column, figures, rows=("", []), total=None):
+    """A maker of cases on one worksheet: its figures, with some changed, its prepared rows
+    (or others), the last of them in a row inserted above the total if asked, and the result
+    the sheet must show."""
+
+    def case(name, result, changed=None, filled=None, inserted=False, ties=None, copied=True):
+        heading, prepared = rows
+        return _FormCase(
+            name,
+            sheet,
+            {**figures, **(changed or {})},
+            {(_CASH_CHECK, result_column): result, **(ties or {})},
+            (heading, prepared if filled is None else filled),
+            total if inserted else None,
+            copied,
+        )
+
+    return case
+
+
+_transition = _worksheet_cases(
+    "Переход на МСФО", "B", _TRANSITION_POSITION, (_ADJUSTMENTS, _TRANSITION_ADJUSTMENTS),
+    "Итого корректировок",
+)
+_group = _worksheet_cases("Консолидация", "E", _GROUP)
+_ageing = _worksheet_cases(
+    "Обесценение", "D", _IMPAIRMENT_FIGURES, ("Задолженность по срокам", _AGES)
+)
+_tax_bridge = _worksheet_cases(
+    "Сверка с ФНО 100.00", "B", _TAX_RETURN, ("Разницы", _TAX_DIFFERENCES)
+)
+_deferred_tax = _worksheet_cases(
+    "Отложенный налог", "E", _ON_THE_FORMS, ("Временные разницы", _TEMPORARY_DIFFERENCES), "Итого"
+)
 
 
 _WORKSHEET_CASES = [
@@ -417,11 +405,11 @@ _WORKSHEET_CASES = [
     _transition("an adjustment in a row inserted above the total", "сходится", inserted=True,
                 ties=_TRANSITION_TIES),
     _transition("the deferred tax adjustment left out", "не сходится",
-                adjustments=_TRANSITION_ADJUSTMENTS[:2]),
+                filled=_TRANSITION_ADJUSTMENTS[:2]),
     _transition("the comparative position out of balance", "не сходится",
-                position={("Денежные средства", "C"): 650}),
+                changed={("Денежные средства", "C"): 650}),
     _transition("an adjustment typed as text", "не сходится",
-                adjustments=[*_TRANSITION_ADJUSTMENTS[:2], ("Отложенный налог", 24, "6", -80)]),
+                filled=[*_TRANSITION_ADJUSTMENTS[:2], ("Отложенный налог", 24, "6", -80)]),
     _group("the group consolidated", "сходится", ties=_GROUP_TIES),
     _group("the intragroup payable not eliminated", "не сходится",
            changed={("Торговая и прочая кредиторская", "D"): 0}),
@@ -433,14 +421,14 @@ _WORKSHEET_CASES = [
     _ageing("the allowance by age", "сходится", ties=_IMPAIRMENT_TIES),
     _ageing("the allowance in the accounts other", "не сходится",
             changed={("Резерв по данным учета", "D"): 600}),
-    _ageing("a rate of 120 %", "не сходится", ages=[*_AGES[:5], (None, 50, 1.2)]),
-    _ageing("a debt typed as text", "не сходится", ages=[*_AGES[:5], (None, "50", 1)]),
+    _ageing("a rate of 120 %", "не сходится", filled=[*_AGES[:5], (None, 50, 1.2)]),
+    _ageing("a debt typed as text", "не сходится", filled=[*_AGES[:5], (None, "50", 1)]),
     _tax_bridge("the profit bridged to the tax return", "сходится",
                 ties={("Налогооблагаемый доход (убыток) по расчету", "B"): 1030,
                       ("Корпоративный подоходный налог по расчету", "B"): 200}),
     _tax_bridge("the return's taxable income other", "не сходится",
-                changed={("Налогооблагаемый доход с учетом переноса убытков по декларации", "B"): 990}),
-    _tax_bridge("a difference left out", "не сходится", differences=_TAX_DIFFERENCES[1:]),
+                changed={("Налогооблагаемый доход с учетом переноса убытков по декл", "B"): 990}),
+    _tax_bridge("a difference left out", "не сходится", filled=_TAX_DIFFERENCES[1:]),
     _tax_bridge("losses carried forward above the taxable income", "не сходится",
                 changed={("Перенесенные налоговые убытки", "B"): 2000}),
     _deferred_tax("the deferred tax tied to the forms", "сходится", ties=_DEFERRED_TAX_TIES),
@@ -449,9 +437,9 @@ _WORKSHEET_CASES = [
     _deferred_tax("a difference in a row inserted without the formulas", "не сходится",
                   inserted=True, copied=False),
     _deferred_tax("the liability on the form other", "не сходится",
-                  forms={("Отложенные налоговые обязательства по отчету", "E"): 190}),
+                  changed={("Отложенные налоговые обязательства по отчету", "E"): 190}),
     _deferred_tax("a tax base typed as text", "не сходится",
-                  rows=[*_TEMPORARY_DIFFERENCES[:3], ("Налоговый убыток", 0, "200")]),
+                 filled=[*_TEMPORARY_DIFFERENCES[:3], ("Налоговый убыток", 0, "200")]),
 ]
 
 check_cash_flow = _form_cases(_CASH_FLOW_CASES)
@@ -679,7 +667,8 @@ def _run_case(book, case: _Case) -> list[str]:
         transformation.Rows.insertByIndex(at, len(case.bare_lines))
         for offset, line in enumerate(case.bare_lines):
             transformation.getCellByPosition(0, at + offset).setValue(line)
-        line_row = {line: r + len(case.bare_lines) if r >= at else r for line, r in line_row.items()}
+        shifted = len(case.bare_lines)
+        line_row = {line: r + shifted if r >= at else r for line, r in line_row.items()}
     for line, amount in _NATIONAL.items():
         transformation.getCellByPosition(national, line_row[line]).setValue(amount)
     sections = (("Корректировки", case.adjustments), ("Реклассификации", case.reclassifications))
