@@ -33,6 +33,7 @@ _WORKBOOK_CHECKS = {
     "Таблицы.xls": workbooks.check_transformation_workbook,
     "Отчет о движении денег.xls": workbooks.check_cash_flow,
     "Отчет об изменен.в собств.капитале.xls": workbooks.check_changes_in_equity,
+    "Отчет о совок.прибыли.xls": workbooks.check_expenses_by_nature,
 }
 
 

@@ -99,9 +99,11 @@ def _form_lines(path: pathlib.Path) -> set[str]:
 
 
 def input_lines(path: pathlib.Path) -> list[str]:
-    """The form's lines that are filled in and whose amounts a total of the same sheet adds up."""
+    """The form's lines that are filled in and whose amounts a total of the same sheet adds up,
+    on its first sheet: the others are variants of the form the policy may choose, such as
+    expenses by nature, whose lines the transformation of expenses by function does not make."""
     found = []
-    for table in ElementTree.parse(path).getroot().iterfind(".//table:table", _NS):
+    for table in ElementTree.parse(path).getroot().findall(".//table:table", _NS)[:1]:
         totalled = set()
         for cell in table.iter(_CELLS[0]):
             if cell.get(_STYLE) in _TOTAL_STYLES and cell.get(_FORMULA):

@@ -174,6 +174,34 @@ _EQUITY_CASES = [
 ]
 
 
+def _by_columns(columns: str, table: list[tuple]) -> dict[tuple[str, str], float]:
+    """A table of lines, a figure per column (None where blank), as the cells to fill in."""
+    return {
+        (line, column): value
+        for line, *values in table
+        for column, value in zip(columns, values)
+        if value is not None
+    }
+
+
+# Expenses classified by nature: revenue of 10 000 and other income of 200, finished goods up by
+# 300, materials 4 000, employees 2 500, depreciation 800, other expenses 400, finance costs 300
+# and tax 500 leave an operating profit of 2 800 and a profit of 2 000.
+_BY_NATURE_CASES = [
+    _FormCase(
+        "expenses by nature",
+        "По характеру расходов",
+        _by_columns("C", [
+            ("Выручка", 10000), ("Прочие доходы", 200), ("Изменение запасов", 300),
+            ("Сырье и материалы", -4000), ("Расходы на вознаграждения", -2500),
+            ("Амортизация", -800), ("Прочие расходы", -400), ("Финансовые расходы", -300),
+            ("Расходы по корпоративному", -500),
+        ]),
+        {("Операционная прибыль", "C"): 2800, ("ПРИБЫЛЬ (УБЫТОК) ЗА ПЕРИОД", "C"): 2000},
+    )
+]
+
+
 def _form_cases(cases: list[_FormCase]):
     def check(document: Document, path: pathlib.Path, calc: Calc) -> None:
         failures = []
@@ -229,16 +257,6 @@ def _form_cases(cases: list[_FormCase]):
 # 5 600 a year later, profit of 600; an impairment of receivables, a revaluation through other
 # comprehensive income and the deferred tax on both bring IFRS equity to 4 904 and 5 800 and
 # IFRS profit to 576.
-def _by_columns(columns: str, table: list[tuple]) -> dict[tuple[str, str], float]:
-    """A table of lines, a figure per column (None where blank), as the cells to fill in."""
-    return {
-        (line, column): value
-        for line, *values in table
-        for column, value in zip(columns, values)
-        if value is not None
-    }
-
-
 _TRANSITION_POSITION = {
     # A line; at the date of transition, at the comparative year's end, at the current year's.
     **_by_columns("BCD", [
@@ -444,6 +462,7 @@ _WORKSHEET_CASES = [
 
 check_cash_flow = _form_cases(_CASH_FLOW_CASES)
 check_changes_in_equity = _form_cases(_EQUITY_CASES)
+check_expenses_by_nature = _form_cases(_BY_NATURE_CASES)
 _check_worksheets = _form_cases(_WORKSHEET_CASES)
 
 
