@@ -129,7 +129,7 @@ class _FormCase:
 
     name: str
     sheet: str
-    entered: dict[tuple[str, str], float]
+    entered: dict[tuple[str, str], float | None]  # None: left blank
     shown: dict[tuple[str, str], float | str]
     # Rows filled in one after another below a heading, from column A; a text stands as text,
     # None leaves a cell as it is. The last of them goes into a row the user inserts directly
@@ -219,7 +219,8 @@ def _form_cases(cases: list[_FormCase]):
                     return sheet.getCellByPosition(ord(column) - ord("A"), row)
 
                 for (label, column), value in case.entered.items():
-                    cell(label, column).setValue(value)
+                    if value is not None:
+                        cell(label, column).setValue(value)
                 heading, filled = case.rows
                 if filled:
                     start = next(r for r, text in enumerate(labels) if text == heading) + 1
@@ -331,6 +332,7 @@ _GROUP = {
     ("Переданное возмещение", "E"): 1000,
     ("Доля неконтролирующих", "E"): 0.2,
     ("Идентифицируемые чистые активы", "E"): 1000,
+    ("Капитал дочерней организации", "E"): 1000,
 }
 _GROUP_TIES = {
     ("Итого активов", "E"): 5950,
@@ -429,6 +431,19 @@ _WORKSHEET_CASES = [
     _transition("an adjustment typed as text", "не сходится",
                 filled=[*_TRANSITION_ADJUSTMENTS[:2], ("Отложенный налог", 24, "6", -80)]),
     _group("the group consolidated", "сходится", ties=_GROUP_TIES),
+    _group(
+        "the subsidiary's land at a fair value 100 above its carrying amount",
+        "сходится",
+        changed={
+            ("Идентифицируемые чистые активы", "E"): 1100,
+            ("Основные средства", "D"): 100,
+            ("Нематериальные активы", "D"): 120,
+            ("Неконтролирующая доля", "D"): 270,
+        },
+        ties={("Гудвил (возмещение", "E"): 120, ("Неконтролирующая доля на отчетную", "E"): 270},
+    ),
+    _group("the subsidiary's equity at acquisition left blank", "не сходится",
+           changed={("Капитал дочерней организации", "E"): None}),
     _group("the intragroup payable not eliminated", "не сходится",
            changed={("Торговая и прочая кредиторская", "D"): 0}),
     _group(
