@@ -156,6 +156,26 @@ _CASH_FLOW_CASES = [
         ("the balance sheet's cash other", {_ON_THE_BALANCE_SHEET: 90}, "не сходится"),
     )
 ]
+# Interest and dividends where the policy classifies them otherwise (7.14) count in the
+# section they stand in.
+_CASH_FLOW_CASES += [
+    _FormCase(
+        f"{method}, interest and dividends classified otherwise",
+        method,
+        {
+            ("Проценты полученные (если", "C"): 30,
+            ("Дивиденды полученные (если", "C"): 15,
+            ("Дивиденды выплаченные (если", "C"): -25,
+            ("Проценты уплаченные (если", "C"): -20,
+        },
+        {
+            ("Чистые денежные средства от операционной", "C"): 20,
+            ("Чистые денежные средства от финансовой", "C"): -20,
+            ("Чистое увеличение", "C"): 0,
+        },
+    )
+    for method in ("Косвенный метод", "Прямой метод")
+]
 _RETAINED_OPENING = "Нераспределенная прибыль (непокрытый убыток) на начало периода (как"
 _RETAINED_CLOSING = "Нераспределенная прибыль (непокрытый убыток) на конец периода"
 _EQUITY_CASES = [
