@@ -235,7 +235,9 @@ def _form_cases(cases: list[_FormCase]):
                 labels = [row[0] if isinstance(row[0], str) else "" for row in rows]
 
                 def cell(label: str, column: str):
-                    row = next(r for r, text in enumerate(labels) if text.startswith(label))
+                    row = next((r for r, text in enumerate(labels) if text.startswith(label)), None)
+                    if row is None:
+                        raise CheckError(f"{document.name}: {case.name}: no row {label!r}")
                     return sheet.getCellByPosition(ord(column) - ord("A"), row)
 
                 for (label, column), value in case.entered.items():
@@ -243,11 +245,11 @@ def _form_cases(cases: list[_FormCase]):
                         cell(label, column).setValue(value)
                 heading, filled = case.rows
                 if filled:
-                    start = next(r for r, text in enumerate(labels) if text == heading) + 1
+                    start = cell(heading, "A").getCellAddress().Row + 1
                     at = [start + offset for offset in range(len(filled))]
                     if case.inserted_above:
                         sheet.unprotect("")  # as the user does; the book is closed unsaved
-                        total = labels.index(case.inserted_above)
+                        total = cell(case.inserted_above, "A").getCellAddress().Row
                         sheet.Rows.insertByIndex(total, 1)
                         if case.copied:
                             above = sheet.getCellRangeByPosition(0, total - 1, 25, total - 1)
