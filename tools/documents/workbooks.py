@@ -499,6 +499,34 @@ _WORKSHEET_CASES = [
 
 check_cash_flow = _form_cases(_CASH_FLOW_CASES)
 check_changes_in_equity = _form_cases(_EQUITY_CASES)
+# The two-statement presentation: profit of 2 000 on the first, 300 of other comprehensive
+# income on the second; the group's attribution checked on each, and left blank by an entity
+# without a non-controlling interest.
+_TWO_STATEMENTS = _by_columns("C", [
+    ("Выручка", 10000), ("Себестоимость", -7000), ("Административные", -500),
+    ("Расходы по корпоративному", -500),
+    ("Прирост (уменьшение) от переоценки", 375),
+    ("Корпоративный подоходный налог по статьям, которые не", -75),
+])
+_BY_NATURE_CASES += [
+    _FormCase("two statements, a single entity", "Два отчета", _TWO_STATEMENTS,
+              {("Прибыль (убыток) за период", "C"): 2000, ("ИТОГО СОВОКУПНЫЙ", "C"): 2300,
+               ("Результат проверки", "C"): "сходится"}),
+]
+_BY_NATURE_CASES += [
+    _FormCase(
+        f"two statements, a group whose owners' comprehensive income is {owners}",
+        "Два отчета",
+        {**_TWO_STATEMENTS, **_by_columns("C", [
+            ("Прибыль (убыток), приходящаяся на собственников", 1800),
+            ("Прибыль (убыток), приходящаяся на неконтролирующую", 200),
+            ("Совокупный доход, приходящийся на собственников", owners),
+            ("Совокупный доход, приходящийся на неконтролирующую", 200),
+        ])},
+        {("Результат проверки", "C"): result},
+    )
+    for owners, result in ((2100, "сходится"), (2060, "не сходится"))
+]
 check_expenses_by_nature = _form_cases(_BY_NATURE_CASES)
 _check_worksheets = _form_cases(_WORKSHEET_CASES)
 
