@@ -41,15 +41,11 @@ set(CPACK_DEBIAN_PACKAGE_DEPENDS "xdg-utils, fonts-liberation")
 # and without XWayland the program cannot show its window.
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS
     "qt6-wayland, libreoffice-writer | abiword, libreoffice-calc | gnumeric")
-set(CPACK_PRE_BUILD_SCRIPTS ${PROJECT_SOURCE_DIR}/cmake/debian_strip.cmake)
+set(CPACK_PRE_BUILD_SCRIPTS ${PROJECT_SOURCE_DIR}/cmake/debian_strip.cmake
+    ${PROJECT_SOURCE_DIR}/cmake/debian_folder_modes.cmake)
 set(CPACK_POST_BUILD_SCRIPTS ${PROJECT_SOURCE_DIR}/cmake/debian_member_modes.cmake)
-# Folders as Debian makes them, whatever the builder's umask.
-set(CPACK_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS
-    OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
 # cpack dates the package's members by SOURCE_DATE_EPOCH in its own environment.
-if(NOT TAMBLOR_SOURCE_DATE_EPOCH STREQUAL "")
-    set(CPACK_PROJECT_CONFIG_FILE ${CMAKE_CURRENT_BINARY_DIR}/package_date.cmake)
-    file(CONFIGURE OUTPUT ${CPACK_PROJECT_CONFIG_FILE}
-        CONTENT "set(ENV{SOURCE_DATE_EPOCH} ${TAMBLOR_SOURCE_DATE_EPOCH})\n")
-endif()
+set(CPACK_PROJECT_CONFIG_FILE ${CMAKE_CURRENT_BINARY_DIR}/package_date.cmake)
+file(CONFIGURE OUTPUT ${CPACK_PROJECT_CONFIG_FILE}
+    CONTENT "set(ENV{SOURCE_DATE_EPOCH} ${TAMBLOR_SOURCE_DATE_EPOCH})\n")
 include(CPack)

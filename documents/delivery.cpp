@@ -22,19 +22,21 @@ bool KeepAsEarlierCopy(platform::SetAsideFile& file, const TDocumentEntry& entry
     const auto modified = file.ModificationTime();
     for (int attempt = 1; modified && attempt <= kEarlierCopyNames; ++attempt) {
         const Keeping keeping = file.KeepAs(EarlierCopyName(entry.fileName, *modified, attempt));
-        if (keeping != Keeping::nameTaken)
-            return keeping == Keeping::kept;
+        if (keeping != Keeping::NameTaken)
+            return keeping == Keeping::Kept;
     }
     return false;
 }
 
-// A file set aside goes only when it provably holds nothing but the document, or the
-// part of it that a new copy cut short holds, or stands in sight under another name as
-// well; anything else is the user's, also what a save that came during a delivery put
-// there, and is kept under a name the user sees. False when it could not be kept.
+// A file set aside goes only when it is a new copy that never went in, or provably holds
+// the whole document and nothing else, or stands in sight under another name as well;
+// anything else is the user's, also an empty file or the first part of the document,
+// which is what a save in place that came during a delivery holds while it writes, and
+// is kept under a name the user sees, where the rest of that save goes too. False when
+// it could not be kept.
 bool Settle(platform::SetAsideFile& file, const TDocumentEntry& entry, Document document)
 {
-    if (file.HoldsOnlyPartOf(document) || file.AlsoStandsInSight()) {
+    if (file.IsNewCopy() || file.Holds(document) || file.AlsoStandsInSight()) {
         file.Drop();
         return true;
     }
@@ -88,5 +90,7 @@ std::string SaveDocument(const TDocumentEntry& entry)
 
 void DeliverDocument(const TDocumentEntry& entry, platform::OwnerWindow owner)
 {
-    platform::OpenWithDefaultApplication(SaveDocument(entry), owner);
+    const std::string path = SaveDocument(entry);
+    if (const std::string cause = platform::OpenWithDefaultApplication(path, owner); !cause.empty())
+        throw EFOpenError(path, cause);
 }

@@ -15,5 +15,5 @@ void EnsureDocumentFolder();
 std::string SaveDocument(const TDocumentEntry& entry);
 
 // Saves the entry's document and asks the desktop to open it. Throws what SaveDocument
-// throws; catches nothing.
+// throws, and EFOpenError when the desktop's launcher cannot be started; catches nothing.
 void DeliverDocument(const TDocumentEntry& entry, platform::OwnerWindow owner);

@@ -11,11 +11,12 @@ std::string EarlierCopyName(std::string_view fileName, const std::tm& modified, 
 
     // Dots, not colons, between the hours: a colon is not allowed in a Windows file name.
     std::array<char, 32> stamp{};
-    std::strftime(stamp.data(), stamp.size(), "%Y-%m-%d %H.%M.%S", &modified);
+    const std::size_t stampLength =
+        std::strftime(stamp.data(), stamp.size(), "%Y-%m-%d %H.%M.%S", &modified);
 
     std::string name(stem);
     name += " (прежняя копия от ";
-    name += stamp.data();
+    name.append(stamp.data(), stampLength);
     if (attempt > 1)
         name += ", " + std::to_string(attempt);
     name += ')';

@@ -40,3 +40,12 @@ class EWriteError : public Exception {
 public:
     EWriteError() : Exception("Stream write error") {}
 };
+
+// The document was delivered, but the desktop's launcher could not be started.
+class EFOpenError : public Exception {
+public:
+    EFOpenError(std::string_view path, std::string_view cause)
+        : Exception(Format("Cannot open file %s", path) + "\n" + std::string(cause))
+    {
+    }
+};

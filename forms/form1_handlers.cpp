@@ -13,7 +13,7 @@ std::string HandlerOf(const TDocumentEntry& entry)
 
 } // namespace
 
-Handlers Form1Handlers(std::function<platform::OwnerWindow()> owner)
+Handlers Form1Handlers(const std::function<platform::OwnerWindow()>& owner)
 {
     Handlers handlers;
     for (const TDocumentEntry& entry : DocumentCatalog::All())

@@ -12,6 +12,6 @@ namespace forms {
 // each button of the catalogue, one named after it with "Click" that delivers that
 // button's document, owned by the window `owner` names when the handler runs, and
 // does nothing else. A handler catches nothing: an error goes on to the error display.
-Handlers Form1Handlers(std::function<platform::OwnerWindow()> owner);
+Handlers Form1Handlers(const std::function<platform::OwnerWindow()>& owner);
 
 } // namespace forms

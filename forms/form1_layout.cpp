@@ -38,19 +38,12 @@ void Need(const Component& component, std::string_view property)
         Missing(component, property);
 }
 
-int IntegerOf(const Component& component, std::string_view property)
-{
-    const std::int64_t value = component.Integer(property);
-    if (!std::in_range<int>(value))
-        component.Reject(property,
-                         component.Name() + "." + std::string(property) + " is out of range");
-    return int(value);
-}
-
+// A length is never negative, so that where a window or a control ends is within an int
+// from where it starts on any screen.
 Bounds BoundsOf(const Component& placed)
 {
-    return {IntegerOf(placed, "Left"), IntegerOf(placed, "Top"), IntegerOf(placed, "Width"),
-            IntegerOf(placed, "Height")};
+    return {placed.Integer("Left"), placed.Integer("Top"), placed.Integer("Width", 0),
+            placed.Integer("Height", 0)};
 }
 
 ResourceReference ReferenceOf(const Component& component, std::string_view property)
@@ -114,13 +107,14 @@ std::vector<ButtonLayout> ReadButtons(const std::vector<const Component*>& butto
 {
     std::map<int, const Component*> byTabOrder;
     for (const Component* button : buttons) {
-        const int tabOrder = IntegerOf(*button, "TabOrder");
+        const int tabOrder = button->Integer("TabOrder");
         const auto [taken, added] = byTabOrder.emplace(tabOrder, button);
         if (!added)
             button->Reject("TabOrder", button->Name() + ": TabOrder " + std::to_string(tabOrder) +
                                            " is " + taken->second->Name() + "'s already");
     }
     std::vector<ButtonLayout> ordered;
+    ordered.reserve(byTabOrder.size());
     for (const auto& [tabOrder, button] : byTabOrder)
         ordered.push_back(ReadButton(*button, pageFont, handlers));
     return ordered;
@@ -156,7 +150,7 @@ PageControlLayout ReadPageControl(const Component& pageControl, const Font& form
     CheckProperties(pageControl, {"Left", "Top", "Width", "Height", "ActivePage", "Font.Name",
                                   "Font.Height", "Font.Style", "TabOrder"});
     if (pageControl.Has("TabOrder"))
-        IntegerOf(pageControl, "TabOrder");
+        pageControl.Integer("TabOrder");
     PageControlLayout layout{
         pageControl.Name(), BoundsOf(pageControl), FontOf(pageControl, formFont), {}, 0};
     for (const Component& sheet : pageControl.Children())
@@ -185,10 +179,10 @@ FormLayout ReadForm(const Component& form, const Handlers& handlers)
         form.Reject("a form holds one TPageControl");
     FormLayout layout{form.Name(),
                       form.Text("Caption"),
-                      IntegerOf(form, "Left"),
-                      IntegerOf(form, "Top"),
-                      IntegerOf(form, "ClientWidth"),
-                      IntegerOf(form, "ClientHeight"),
+                      form.Integer("Left"),
+                      form.Integer("Top"),
+                      form.Integer("ClientWidth", 0),
+                      form.Integer("ClientHeight", 0),
                       BorderIconsOf(form),
                       SystemColour::ButtonFace,
                       FontOf(form, Font{}),

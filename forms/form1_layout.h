@@ -39,8 +39,17 @@ struct BorderIcons {
     bool operator==(const BorderIcons&) const = default;
 };
 
-// The system colours a form may be painted in.
-enum class SystemColour { ButtonFace };
+// The system colours a form may be painted in; Count, last, is how many there are.
+enum class SystemColour { ButtonFace, Count };
+
+// A build's own value for each system colour, from a table of one entry per colour in
+// their order: a table of another size does not compile.
+template <typename T, std::size_t size>
+constexpr const T& ForSystemColour(const T (&table)[size], SystemColour colour)
+{
+    static_assert(size == std::size_t(SystemColour::Count), "one entry for each system colour");
+    return table[std::size_t(colour)];
+}
 
 struct ButtonLayout {
     std::string name;

@@ -16,9 +16,9 @@ std::string_view FormDescription(std::string_view resourceName)
     return {reinterpret_cast<const char*>(text->data()), text->size()};
 }
 
-Form1Design DesignForm1(std::function<platform::OwnerWindow()> owner)
+Form1Design DesignForm1(const std::function<platform::OwnerWindow()>& owner)
 {
-    Form1Design design{Form1Handlers(std::move(owner)), {}};
+    Form1Design design{Form1Handlers(owner), {}};
     design.layout = ReadForm1Layout(FormDescription(kForm1ResourceName), design.handlers);
     return design;
 }

@@ -30,6 +30,6 @@ struct Form1Design {
     Handlers handlers;
     FormLayout layout;
 };
-Form1Design DesignForm1(std::function<platform::OwnerWindow()> owner);
+Form1Design DesignForm1(const std::function<platform::OwnerWindow()>& owner);
 
 } // namespace forms

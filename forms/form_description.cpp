@@ -257,9 +257,12 @@ template <typename T> const T& Component::Get(std::string_view property, const c
     return *value;
 }
 
-std::int64_t Component::Integer(std::string_view property) const
+int Component::Integer(std::string_view property, int lowest, int highest) const
 {
-    return Get<std::int64_t>(property, "an integer");
+    const std::int64_t value = Get<std::int64_t>(property, "an integer");
+    if (value < lowest || value > highest)
+        Reject(property, name_ + "." + std::string(property) + " is out of range");
+    return int(value);
 }
 
 const std::string& Component::Text(std::string_view property) const

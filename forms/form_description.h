@@ -27,6 +27,7 @@
 #include "documents/errors.h"
 
 #include <cstdint>
+#include <limits>
 #include <string>
 #include <string_view>
 #include <variant>
@@ -73,7 +74,10 @@ public:
     // The line of the property, or the component's own when it has no such property.
     int LineOf(std::string_view property) const noexcept;
     // Each throws FormDescriptionError when the property is missing or of another kind.
-    std::int64_t Integer(std::string_view property) const;
+    // Every integer a reader takes goes through this one range check, so that what it
+    // then does with the value (a sign turned, a pixel count) is defined.
+    int Integer(std::string_view property, int lowest = std::numeric_limits<int>::min(),
+                int highest = std::numeric_limits<int>::max()) const;
     const std::string& Text(std::string_view property) const;
     const std::string& SymbolName(std::string_view property) const;
     const SymbolSet& Set(std::string_view property) const;

@@ -1,6 +1,7 @@
 #include "forms/stated_font.h"
 
 #include <algorithm>
+#include <limits>
 
 namespace forms {
 
@@ -10,12 +11,13 @@ StatedFont FontStatedBy(const Component& component)
     if (component.Has("Font.Name"))
         font.name = component.Text("Font.Name");
     if (component.Has("Font.Height")) {
-        const auto height = component.Integer("Font.Height");
+        // Down to the negative of the largest int, whose sign can be turned.
+        const int height = component.Integer("Font.Height", -std::numeric_limits<int>::max());
         if (height >= 0)
             component.Reject("Font.Height", component.Name() +
                                                 ": Font.Height must be a character "
                                                 "height, given as a negative number");
-        font.pixelHeight = int(-height);
+        font.pixelHeight = -height;
     }
     if (component.Has("Font.Style")) {
         const SymbolSet& style = component.Set("Font.Style");

@@ -16,9 +16,10 @@ namespace platform {
 // Asks for one folder level with default security; whether it was made is not examined.
 void CreateFolder(const std::string& path) noexcept;
 
-// A file of the folder's that stands under a hidden name of a replacement's own, held
-// open: the file a replacement took the place of, or one that an interrupted replacement
-// left. It is never removed unless asked, so that nothing the user wrote is lost with it.
+// A file that stands under a name of a replacement's own, held open so that no other
+// delivery takes it meanwhile: the file a replacement took the place of, or one that an
+// interrupted replacement left. It is never removed unless asked, so that nothing the
+// user wrote is lost with it.
 class SetAsideFile {
 public:
     struct Impl;
@@ -27,18 +28,22 @@ public:
     SetAsideFile(SetAsideFile&&) noexcept;
     SetAsideFile& operator=(SetAsideFile&&) noexcept;
 
-    // Whether it holds nothing but `document`'s bytes from their beginning: the whole of
-    // them, or the first part that a new copy cut short would hold. False also when it
-    // cannot be read through.
-    [[nodiscard]] bool HoldsOnlyPartOf(std::span<const std::byte> document) const;
+    // Whether it holds `document`'s bytes and nothing else. False also when it cannot be
+    // read through.
+    [[nodiscard]] bool Holds(std::span<const std::byte> document) const;
+    // Whether it is a replacement's new copy that never went in, whatever it holds: cut
+    // short, or written by a delivery whose bytes a power cut lost. Nothing of the
+    // user's ever carries its mark.
+    [[nodiscard]] bool IsNewCopy() const;
     // Whether the same file also stands under a name in sight in the folder, as a hidden
     // second name that a rename by hard link was cut short before it removed leaves it.
     [[nodiscard]] bool AlsoStandsInSight() const;
     // Its last modification, in local time; empty when it cannot be read.
     [[nodiscard]] std::optional<std::tm> ModificationTime() const;
 
-    enum class Keeping { kept, nameTaken, failed };
-    // Gives it a name of its own in the same folder, never replacing a file that has it.
+    enum class Keeping { Kept, NameTaken, Failed };
+    // Gives it a name of its own in the document folder, never replacing a file that has
+    // it; kept once the name is on the disk.
     [[nodiscard]] Keeping KeepAs(const std::string& fileName);
     // Removes it, for one that holds nothing of the user's.
     void Drop() noexcept;
@@ -52,7 +57,8 @@ private:
 // is complete, so that a failure leaves the earlier copy as it was and no partial file.
 // Only a regular file is ever read or replaced. The file that stood at the path is
 // swapped out in the same step as the new copy goes in, where the file system can, and
-// held aside under a name of the replacement's own until it is kept, put back or dropped.
+// held aside under a name of the replacement's own, in a hidden folder of the
+// replacements' own beside it, until it is kept, put back or dropped.
 class FileReplacement {
 public:
     explicit FileReplacement(const FilePlace& place);
@@ -66,12 +72,14 @@ public:
     // unknown, or access denied. Looks at the path without following or waiting on anything.
     [[nodiscard]] bool Open();
     // What replacements of the same file that were cut short left under their own names,
-    // begun long enough ago that none of them can still be running; empty before Open.
+    // each claimed for this one: no other replacement still works on it, and it now
+    // stands under a name of this one's own; empty before Open.
     [[nodiscard]] std::vector<SetAsideFile> Leftovers() const;
     // Writes every byte in one write request; false when fewer were written.
     [[nodiscard]] bool Write(std::span<const std::byte> bytes);
-    // False when the new copy could not be put in its place; the file that stood there is
-    // then at its name again or, where it could not go back, set aside as Replaced().
+    // False when the new copy could not be put in its place, or its name is not yet sure
+    // to be on the disk; the file that stood there is then at its name again or, where it
+    // could not go back, set aside as Replaced().
     [[nodiscard]] bool Commit();
 
     // The file that stood at the path, set aside by Commit; null when there was none or

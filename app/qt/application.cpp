@@ -7,6 +7,9 @@ TApplication* Application = nullptr;
 TApplication::TApplication(int& argc, char** argv)
     : QApplication(argc, argv), TApplicationBase(*this)
 {
+    // A Wayland compositor knows the window's desktop entry, and so its name and icon,
+    // by the app_id, which Qt takes from this; X11 desktops match WM_CLASS instead.
+    setDesktopFileName(QStringLiteral(TAMBLOR_DESKTOP_ID));
 }
 
 void TApplication::Run()

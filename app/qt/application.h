@@ -7,8 +7,8 @@
 #include <QWidget>
 
 // The application object: creates the forms, runs the event loop and is the one
-// place where errors are shown. The program sets none of its properties, so error
-// boxes carry Qt's default application name, taken from the executable's name.
+// place where errors are shown. The program sets none of the properties error boxes
+// show, so they carry Qt's default application name, taken from the executable's name.
 class TApplication;
 // The one application object, as long as it exists.
 extern TApplication* Application;

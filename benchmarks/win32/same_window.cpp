@@ -3,12 +3,16 @@
 // catalogue, no documents). The same frame, caption, icon and manifest, the page
 // control with its three captions, and the first page on the themed tab body, with the
 // cover stretched as the program stretches it and the nine buttons in the form's font.
+// Built twice: making the other two pages when they are first shown, as the program
+// does (and so, in a start that shows only the first, never), and, with
+// TAMBLOR_ALL_PAGES_AT_START, making all three, hidden but the first, before it shows.
 #include <windows.h>
 
 #include <commctrl.h>
 #include <uxtheme.h>
 #include <vssym32.h>
 
+#include <iterator>
 #include <utility>
 
 namespace {
@@ -16,6 +20,12 @@ namespace {
 struct Button {
     int left, top, width;
     const wchar_t* caption;
+};
+
+struct Page {
+    RECT cover; // left, top, width, height
+    const Button* first;
+    const Button* last;
 };
 
 constexpr Button kFirstPage[] = {
@@ -29,6 +39,29 @@ constexpr Button kFirstPage[] = {
     {320, 216, 217, L"Рабочий план счетов"},
     {8, 256, 297, L"Пример уч.политика по МСФО для МСБ (Метод.раздел)"},
 };
+constexpr Button kSecondPage[] = {
+    {8, 16, 225, L"Отчет о движении денег"},
+    {8, 56, 225, L"Отчет о совок.прибыли"},
+    {8, 96, 225, L"Отчет о финансовом положении "},
+    {8, 176, 225, L"Разъяснения"},
+    {8, 136, 225, L"Отчет об изменен.в собств.капитале"},
+};
+constexpr Button kThirdPage[] = {
+    {16, 24, 217, L"Мероприятия"},
+    {16, 64, 217, L"Пояснительная записка"},
+    {16, 104, 217, L"Приказ"},
+    {16, 144, 217, L"Таблицы"},
+};
+constexpr Page kPages[] = {
+    {{400, 8, 137, 193}, std::begin(kFirstPage), std::end(kFirstPage)},
+    {{328, 16, 209, 281}, std::begin(kSecondPage), std::end(kSecondPage)},
+    {{328, 16, 209, 281}, std::begin(kThirdPage), std::end(kThirdPage)},
+};
+#ifdef TAMBLOR_ALL_PAGES_AT_START
+constexpr int kPagesAtStart = 3;
+#else
+constexpr int kPagesAtStart = 1;
+#endif
 constexpr const wchar_t* kTabs[] = {L"- 1 -", L"Бланки финотчетов",
                                     L"Документы по трансформации баланса"};
 
@@ -115,6 +148,26 @@ HWND Child(const wchar_t* windowClass, const wchar_t* text, DWORD style, HWND pa
                            nullptr);
 }
 
+// A page over the tab control's display area, with its cover and buttons; only the
+// first is visible.
+void MakePage(HINSTANCE instance, HWND form, const RECT& area, const Page& layout, bool visible)
+{
+    const HWND page = CreateWindowExW(WS_EX_CONTROLPARENT, L"SamePage", L"",
+                                      WS_CHILD | WS_CLIPSIBLINGS | (visible ? WS_VISIBLE : 0),
+                                      area.left, area.top, area.right - area.left,
+                                      area.bottom - area.top, form, nullptr, instance, nullptr);
+    const RECT& box = layout.cover;
+    const HWND cover =
+        Child(L"STATIC", L"", SS_BITMAP, page, box.left, box.top, box.right, box.bottom);
+    SendMessageW(cover, STM_SETIMAGE, IMAGE_BITMAP,
+                 LPARAM(Cover(instance, Scale(box.right), Scale(box.bottom))));
+    const HFONT regular = Font(FW_NORMAL);
+    for (const Button* button = layout.first; button != layout.last; ++button)
+        SendMessageW(Child(L"BUTTON", button->caption, WS_TABSTOP | BS_PUSHBUTTON, page,
+                           button->left, button->top, button->width, 25),
+                     WM_SETFONT, WPARAM(regular), FALSE);
+}
+
 } // namespace
 
 int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int showCommand)
@@ -150,19 +203,9 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int showCommand)
     GetClientRect(tabs, &area);
     TabCtrl_AdjustRect(tabs, FALSE, &area);
     MapWindowPoints(tabs, form, reinterpret_cast<POINT*>(&area), 2);
-    const HWND page = CreateWindowExW(
-        WS_EX_CONTROLPARENT, L"SamePage", L"", WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS, area.left,
-        area.top, area.right - area.left, area.bottom - area.top, form, nullptr, instance, nullptr);
+    for (int index = 0; index < kPagesAtStart; ++index)
+        MakePage(instance, form, area, kPages[index], index == 0);
     SetWindowPos(tabs, HWND_BOTTOM, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
-
-    const HWND cover = Child(L"STATIC", L"", SS_BITMAP, page, 400, 8, 137, 193);
-    SendMessageW(cover, STM_SETIMAGE, IMAGE_BITMAP,
-                 LPARAM(Cover(instance, Scale(137), Scale(193))));
-    const HFONT regular = Font(FW_NORMAL);
-    for (const Button& button : kFirstPage)
-        SendMessageW(Child(L"BUTTON", button.caption, WS_TABSTOP | BS_PUSHBUTTON, page, button.left,
-                           button.top, button.width, 25),
-                     WM_SETFONT, WPARAM(regular), FALSE);
 
     ShowWindow(form, showCommand);
     MSG message;

@@ -1,11 +1,13 @@
-// Starts the program and each yardstick in turns, in one Wine session: the time from
-// CreateProcess to the first window shown and painted (the process waiting for input,
-// which it is only once every paint is done). Prints each one's minimum, median and
-// maximum, and the program's ratio to each yardstick as the median of the ratios of the
-// starts of one round. The first yardstick is the program's window written by hand: a
-// first start of each, not counted, checks that its window shows the program's pixels.
+// Starts the program and each yardstick in turns, in one Wine session, each round one
+// further along the list (the first of one round is the last of the next), so that
+// none always starts first or after the same other: the time from CreateProcess to the first window
+// shown and painted (the process waiting for input, which it is only once every paint
+// is done). Prints each one's minimum, median and maximum, and the program's ratio to
+// each yardstick as the median of the ratios of the starts of one round. The yardsticks
+// before "--" are the program's window written by hand: a first start of each, not
+// counted, checks that its window shows the program's pixels.
 //
-// Usage: startup_timer <rounds> <program> <same window> <yardstick>...
+// Usage: startup_timer <rounds> <program> <same window>... [-- <yardstick>...]
 
 #include <windows.h>
 
@@ -15,6 +17,7 @@
 #include <functional>
 #include <ranges>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace {
@@ -157,21 +160,27 @@ void CheckSamePixels(const wchar_t* program, const wchar_t* sameWindow)
 
 int wmain(int argc, wchar_t* argv[])
 {
-    if (argc < 4) {
-        std::fprintf(stderr, "usage: startup_timer <rounds> <program> <same window> "
-                             "<yardstick>...\n");
+    std::vector<const wchar_t*> programs(argv + std::min(argc, 2), argv + argc);
+    const auto separator = std::ranges::find(programs, std::wstring_view(L"--"));
+    const std::size_t sameWindows = std::size_t(separator - programs.begin()) - 1;
+    if (argc < 4 || separator == programs.begin() || sameWindows == 0) {
+        std::fprintf(stderr, "usage: startup_timer <rounds> <program> <same window>... "
+                             "[-- <yardstick>...]\n");
         return 2;
     }
+    programs.erase(separator, separator + (separator != programs.end()));
     const int rounds = std::max(1, _wtoi(argv[1]));
-    const std::vector<const wchar_t*> programs(argv + 2, argv + argc);
     // The first starts, not counted, also bring the session's own processes up.
-    CheckSamePixels(programs[0], programs[1]);
+    for (std::size_t same = 1; same <= sameWindows; ++same)
+        CheckSamePixels(programs[0], programs[same]);
     for (const wchar_t* program : programs)
         Measure(program);
-    std::vector<std::vector<double>> times(programs.size());
+    std::vector<std::vector<double>> times(programs.size(), std::vector<double>(rounds));
     for (int round = 0; round < rounds; ++round)
-        for (std::size_t which = 0; which < programs.size(); ++which)
-            times[which].push_back(Measure(programs[which]));
+        for (std::size_t turn = 0; turn < programs.size(); ++turn) {
+            const std::size_t which = (std::size_t(round) + turn) % programs.size();
+            times[which][std::size_t(round)] = Measure(programs[which]);
+        }
 
     std::printf("%d rounds, exec to window painted, ms: min median max\n", rounds);
     for (std::size_t which = 0; which < programs.size(); ++which) {

@@ -11,7 +11,7 @@ class TForm1 : public QWidget {
     Q_OBJECT
 
 public:
-    explicit TForm1(forms::Dispatch dispatch);
+    explicit TForm1(const forms::Dispatch& dispatch);
 };
 
 // The one instance, created by the application at start-up.

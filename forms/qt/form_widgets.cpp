@@ -41,7 +41,7 @@ QString ResourcePath(std::string_view name)
 // itself spares the font database a search for fallbacks at start-up.
 QString FontFamily(const std::string& name)
 {
-    const QString family = ToQString(name);
+    QString family = ToQString(name);
     if (family == QStringLiteral("MS Sans Serif") && !QFontDatabase::hasFamily(family))
         return QStringLiteral("Liberation Sans");
     return family;
@@ -61,13 +61,12 @@ Qt::WindowFlags WindowFlags(const forms::BorderIcons& icons)
     return flags;
 }
 
-// A colour without its case here is a compiler warning.
 // The palette's role for each of the form's system colours, in their order.
 constexpr QPalette::ColorRole kColourRoles[] = {QPalette::Button};
 
 QPalette::ColorRole ColourRole(forms::SystemColour colour)
 {
-    return kColourRoles[std::size_t(colour)];
+    return forms::ForSystemColour(kColourRoles, colour);
 }
 
 QRect Geometry(const forms::Bounds& bounds)

@@ -24,14 +24,13 @@ HINSTANCE Instance()
     return GetModuleHandleW(nullptr);
 }
 
-// The system's colour behind a form and its pages. A colour without its case here is
-// a compiler warning.
-// The system's colour index for each of the form's system colours, in their order.
+// The system's colour behind a form and its pages: its index for each of the form's
+// system colours, in their order.
 constexpr int kColourIndices[] = {COLOR_BTNFACE};
 
 int ColourIndex(forms::SystemColour colour)
 {
-    return kColourIndices[std::size_t(colour)];
+    return forms::ForSystemColour(kColourIndices, colour);
 }
 
 void RegisterWindowClass(const std::wstring& name, WNDPROC procedure, forms::SystemColour colour)

@@ -1,66 +1,64 @@
 #pragma once
 
-#include <charconv>
 #include <chrono>
 #include <cstddef>
-#include <ctime>
 #include <random>
 #include <string>
 #include <string_view>
 
-// The names a replacement gives its own files beside the file it replaces: hidden, tied
-// to that file's name, marked so that no file of the user's shares the form, and
-// stamped with the time the replacement began. The stamp stays with the name, also when
-// the name comes to hold the replaced file, so that a replacement still running is never
-// taken for one that was killed.
+// The names a replacement gives its own files: hidden, tied to the file it replaces,
+// marked so that no file of the user's shares the form, with a tag no other replacement
+// uses, and, while the file may still be a new copy whose bytes are not all on the
+// disk, the mark of a new copy: a file with it is the program's own whatever it holds;
+// a file without it holds either a whole new copy or the user's copy that a swap took
+// aside. No name carries a time: whether another delivery still works on a file is told
+// by its lock, not by a clock. Where the file system allows, they stand in a hidden
+// folder of their own beside the documents, so that a delivery finds what others left
+// without reading the whole document folder.
 namespace platform::temporary_name {
 
+inline constexpr std::string_view kFolder = ".tamblor";
 inline constexpr std::string_view kMark = ".tamblor-";
-inline constexpr std::size_t kStampLength = 8; // hexadecimal seconds since 1970
-inline constexpr std::size_t kTagLength = 6;
+inline constexpr std::string_view kNewCopyMark = ".new";
+inline constexpr std::size_t kTagLength = 8;
+inline constexpr std::string_view kTagAlphabet =
+    "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
 
-// Begun this long ago, a replacement is no longer running.
-inline constexpr std::chrono::minutes kStaleAfter{5};
-
-inline std::string Prefix(std::string_view fileName)
+// The tag need not be secret: the file is made, or a file renamed to it, only where no
+// file has the name yet.
+inline std::string Fresh(std::string_view fileName, bool newCopy)
 {
-    std::string prefix(1, '.');
-    prefix += fileName;
-    prefix += kMark;
-    return prefix;
-}
-
-// The tag need not be secret: the file is made only where no file has the name yet.
-inline std::string Fresh(std::string_view fileName)
-{
-    static constexpr std::string_view kAlphabet =
-        "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+    // Seeded anew each time, so that processes forked from one another draw apart.
     std::minstd_rand random(
+        std::random_device{}() ^
         static_cast<unsigned>(std::chrono::steady_clock::now().time_since_epoch().count()));
-    char stamp[kStampLength];
-    const auto end = std::to_chars(stamp, stamp + kStampLength,
-                                   static_cast<unsigned long long>(std::time(nullptr)), 16)
-                         .ptr;
-    std::string name = Prefix(fileName);
-    name.append(kStampLength - std::size_t(end - stamp), '0').append(stamp, end) += '-';
+    std::string name(1, '.');
+    name += fileName;
+    name += kMark;
     for (std::size_t i = 0; i < kTagLength; ++i)
-        name += kAlphabet[random() % kAlphabet.size()];
+        name += kTagAlphabet[random() % kTagAlphabet.size()];
+    if (newCopy)
+        name += kNewCopyMark;
     return name;
 }
 
-// Whether a file of this name is what a replacement of `fileName` that was killed left.
-[[nodiscard]] inline bool IsLeftOver(std::string_view candidate, std::string_view fileName)
+[[nodiscard]] inline bool IsNewCopy(std::string_view name)
 {
-    const std::string prefix = Prefix(fileName);
-    if (candidate.size() != prefix.size() + kStampLength + 1 + kTagLength ||
-        !candidate.starts_with(prefix) || candidate[prefix.size() + kStampLength] != '-')
+    return name.ends_with(kNewCopyMark);
+}
+
+// Whether a file of this name in the folder is one that a replacement of `fileName`
+// made or took aside.
+[[nodiscard]] inline bool IsReplacementsOwn(std::string_view candidate, std::string_view fileName)
+{
+    if (IsNewCopy(candidate))
+        candidate.remove_suffix(kNewCopyMark.size());
+    const std::size_t prefix = 1 + fileName.size() + kMark.size();
+    if (candidate.size() != prefix + kTagLength || !candidate.starts_with('.') ||
+        candidate.substr(1, fileName.size()) != fileName ||
+        candidate.substr(1 + fileName.size(), kMark.size()) != kMark)
         return false;
-    const std::string_view stamp = candidate.substr(prefix.size(), kStampLength);
-    unsigned long long begun = 0;
-    const auto [end, error] = std::from_chars(stamp.data(), stamp.data() + stamp.size(), begun, 16);
-    const auto staleAfter = std::chrono::seconds(kStaleAfter).count();
-    return error == std::errc() && end == stamp.data() + stamp.size() &&
-           begun + staleAfter < static_cast<unsigned long long>(std::time(nullptr));
+    return candidate.substr(prefix).find_first_not_of(kTagAlphabet) == std::string_view::npos;
 }
 
 } // namespace platform::temporary_name

@@ -1,6 +1,7 @@
 #include "platform/end_requests.h"
 
 #include <array>
+#include <atomic>
 #include <csignal>
 
 // The signals are caught rather than blocked: Qt's own threads would otherwise take a
@@ -10,7 +11,10 @@ namespace {
 
 constexpr std::array kEndSignals{SIGTERM, SIGINT, SIGHUP};
 
-volatile std::sig_atomic_t requested = 0;
+// Set by a handler that may run on any of Qt's threads, read on the main one: an atomic,
+// which a handler may touch only where it is lock-free.
+std::atomic<int> requested = 0;
+static_assert(std::atomic<int>::is_always_lock_free);
 
 void Remember(int signal)
 {
@@ -37,10 +41,8 @@ EndRequestsHeld::~EndRequestsHeld()
 {
     for (std::size_t i = 0; i < kEndSignals.size(); ++i)
         (void)::sigaction(kEndSignals[i], &impl_->previous[i], nullptr);
-    if (const int signal = requested; signal != 0) {
-        requested = 0;
+    if (const int signal = requested.exchange(0); signal != 0)
         (void)std::raise(signal);
-    }
 }
 
 } // namespace platform

@@ -12,8 +12,11 @@
 #include <ctime>
 #include <dirent.h>
 #include <fcntl.h>
+#include <iterator>
 #include <memory>
+#include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/statfs.h>
 #include <unistd.h>
 
 // By hand on POSIX calls rather than QSaveFile: every step names the file through its
@@ -71,32 +74,46 @@ struct Renamed {
     bool fromStands = false;
 };
 
-// `from` is always one of the replacement's own hidden names, so that where a link has
-// to stand in, removing it by name takes nothing of anyone else's.
-Renamed RenameWithoutReplacing(int folder, const std::string& from, const std::string& to)
+struct Name {
+    int folder;
+    const std::string& name;
+};
+
+// `from` is always one of the replacement's own names, so that where a link has to stand
+// in, removing it by name takes nothing of anyone else's.
+Renamed RenameWithoutReplacing(Name from, Name to)
 {
-    if (::renameat2(folder, from.c_str(), folder, to.c_str(), RENAME_NOREPLACE) == 0)
+    const char* fromName = from.name.c_str();
+    const char* toName = to.name.c_str();
+    if (::renameat2(from.folder, fromName, to.folder, toName, RENAME_NOREPLACE) == 0)
         return {};
     if (errno != EINVAL)
         return {errno};
     // bindfs, ntfs-3g: a hard link refuses a taken name as well.
-    if (::linkat(folder, from.c_str(), folder, to.c_str(), 0) == 0)
-        return {0, ::unlinkat(folder, from.c_str(), 0) != 0};
+    if (::linkat(from.folder, fromName, to.folder, toName, 0) == 0)
+        return {0, ::unlinkat(from.folder, fromName, 0) != 0};
     if (!IsMissingCall(errno))
         return {errno};
     // exFAT, FAT: neither, so a look, then a plain rename; a file made at `to` between
     // the two would be replaced (the README says where).
     struct stat status {};
-    if (::fstatat(folder, to.c_str(), &status, AT_SYMLINK_NOFOLLOW) == 0)
+    if (::fstatat(to.folder, toName, &status, AT_SYMLINK_NOFOLLOW) == 0)
         return {EEXIST};
     if (errno != ENOENT)
         return {errno};
-    return {ErrorOf(::renameat(folder, from.c_str(), folder, to.c_str()))};
+    return {ErrorOf(::renameat(from.folder, fromName, to.folder, toName))};
 }
 
-int ExchangeNames(int folder, const std::string& first, const std::string& second)
+int ExchangeNames(Name first, Name second)
 {
-    return ErrorOf(::renameat2(folder, first.c_str(), folder, second.c_str(), RENAME_EXCHANGE));
+    return ErrorOf(::renameat2(first.folder, first.name.c_str(), second.folder, second.name.c_str(),
+                               RENAME_EXCHANGE));
+}
+
+// A folder that cannot be synced at all (EINVAL) keeps what the file system gives it.
+bool SyncFolder(int folder)
+{
+    return ::fsync(folder) == 0 || errno == EINVAL;
 }
 
 // A listing of its own, on a second descriptor of the folder, which it then owns. The
@@ -123,12 +140,87 @@ Identity IdentityOf(const struct stat& status)
     return {status.st_dev, status.st_ino};
 }
 
+std::optional<Identity> IdentityOf(int file)
+{
+    struct stat status {};
+    if (::fstat(file, &status) != 0)
+        return std::nullopt;
+    return IdentityOf(status);
+}
+
+std::optional<Identity> IdentityAt(Name at)
+{
+    struct stat status {};
+    if (::fstatat(at.folder, at.name.c_str(), &status, AT_SYMLINK_NOFOLLOW) != 0)
+        return std::nullopt;
+    return IdentityOf(status);
+}
+
+// Every delivery locks the files it works on, for as long as it holds them open; a file
+// whose lock is free was left by one that ended. The lock belongs to the open file, so
+// that a second descriptor of the same process does not share it.
+bool Lock(int file)
+{
+    return ::flock(file, LOCK_EX | LOCK_NB) == 0;
+}
+
+// The regular file at the name, held open and locked, once no other delivery holds it
+// and the name still holds it.
+UniqueFd OpenLocked(Name at)
+{
+    UniqueFd file = OpenRegularFile(at.folder, at.name);
+    if (file &&
+        (!Lock(file.get()) || !IdentityOf(file.get()) || IdentityAt(at) != IdentityOf(file.get())))
+        file.reset();
+    return file;
+}
+
+// Whether a rename from one folder to another reaches the disk in one step: on a
+// journalling file system, or on one that keeps nothing on a disk. On exFAT, FAT, NTFS
+// and FUSE file systems the two folders' halves of it may reach the disk apart, and a
+// power cut between them would leave a file under no name, or under two.
+bool MovesBetweenFoldersInOneStep(int folder)
+{
+    static constexpr decltype(statfs::f_type) kInOneStep[] = {
+        0xEF53,     // ext2, ext3, ext4
+        0x9123683E, // btrfs
+        0x58465342, // xfs
+        0xF2F52010, // f2fs
+        0x01021994, // tmpfs
+        0x794C7630, // overlayfs
+    };
+    struct statfs system {};
+    return ::fstatfs(folder, &system) == 0 &&
+           std::ranges::find(kInOneStep, system.f_type) != std::end(kInOneStep);
+}
+
+// The folder of the replacements' own in the document folder, made if it is missing; a
+// link there is not followed. Another delivery that found it empty may remove it between
+// the two calls.
+UniqueFd OpenOwnFolder(int documents)
+{
+    const std::string name(temporary::kFolder);
+    UniqueFd folder;
+    for (int attempt = 0; attempt < 100 && !folder; ++attempt) {
+        (void)::mkdirat(documents, name.c_str(), 0777);
+        folder.reset(
+            ::openat(documents, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+        if (!folder && errno != ENOENT)
+            break;
+    }
+    return folder;
+}
+
 } // namespace
 
 struct SetAsideFile::Impl {
-    SharedFolder folder;
+    SharedFolder folder; // where it stands
+    SharedFolder documents;
     std::string name;
-    UniqueFd file;
+    UniqueFd file; // locked
+
+    Name At() const { return {folder->get(), name}; }
+    bool StillAt() const { return IdentityAt(At()) == IdentityOf(file.get()); }
 };
 
 SetAsideFile::SetAsideFile(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
@@ -138,51 +230,82 @@ SetAsideFile& SetAsideFile::operator=(SetAsideFile&&) noexcept = default;
 
 namespace {
 
-std::optional<SetAsideFile> OpenSetAside(const SharedFolder& folder, const std::string& name)
+SetAsideFile SetAside(const SharedFolder& own, const SharedFolder& documents, std::string name,
+                      UniqueFd file)
 {
-    UniqueFd file = OpenRegularFile(folder->get(), name);
+    return SetAsideFile(std::make_unique<SetAsideFile::Impl>(
+        SetAsideFile::Impl{own, documents, std::move(name), std::move(file)}));
+}
+
+// Moved to a name of this delivery's own before it is judged, so that what is removed
+// or kept later is only ever what this delivery looked at; the name keeps its mark.
+std::optional<SetAsideFile> Claim(const SharedFolder& own, const SharedFolder& documents,
+                                  const std::string& name, std::string_view fileName)
+{
+    UniqueFd file = OpenLocked({own->get(), name});
     if (!file)
         return std::nullopt;
-    return SetAsideFile(
-        std::make_unique<SetAsideFile::Impl>(SetAsideFile::Impl{folder, name, std::move(file)}));
+    std::string claimed;
+    Renamed renamed{EEXIST};
+    for (int attempt = 0; attempt < 100 && renamed.error == EEXIST; ++attempt) {
+        claimed = temporary::Fresh(fileName, temporary::IsNewCopy(name));
+        renamed = RenameWithoutReplacing({own->get(), name}, {own->get(), claimed});
+    }
+    if (renamed.error != 0)
+        return std::nullopt;
+    if (renamed.fromStands)
+        (void)::unlinkat(own->get(), name.c_str(), 0);
+    // Whatever came to the name between the look and the move is what was claimed.
+    if (IdentityAt({own->get(), claimed}) != IdentityOf(file.get()))
+        file = OpenLocked({own->get(), claimed});
+    if (!file)
+        return std::nullopt;
+    return SetAside(own, documents, std::move(claimed), std::move(file));
 }
 
 } // namespace
 
-bool SetAsideFile::HoldsOnlyPartOf(std::span<const std::byte> document) const
+bool SetAsideFile::Holds(std::span<const std::byte> document) const
 {
     const int file = impl_->file.get();
     struct stat status {};
-    if (::fstat(file, &status) != 0 || std::size_t(status.st_size) > document.size())
+    if (::fstat(file, &status) != 0 || std::size_t(status.st_size) != document.size())
         return false;
     // Read in slices rather than mapped: another process may still shorten the file,
     // which would kill a process reading it through a mapping.
     std::array<std::byte, 32 * 1024> slice;
-    const std::size_t size = std::size_t(status.st_size);
-    for (std::size_t at = 0; at < size;) {
+    for (std::size_t at = 0; at < document.size();) {
         const ssize_t got =
-            ::pread(file, slice.data(), std::min(slice.size(), size - at), off_t(at));
+            ::pread(file, slice.data(), std::min(slice.size(), document.size() - at), off_t(at));
         if (got <= 0 || std::memcmp(slice.data(), document.data() + at, std::size_t(got)) != 0)
             return false;
         at += std::size_t(got);
     }
     // Nothing was added behind what was read.
-    return ::fstat(file, &status) == 0 && std::size_t(status.st_size) == size;
+    return ::fstat(file, &status) == 0 && std::size_t(status.st_size) == document.size();
+}
+
+bool SetAsideFile::IsNewCopy() const
+{
+    return temporary::IsNewCopy(impl_->name);
 }
 
 bool SetAsideFile::AlsoStandsInSight() const
 {
     struct stat status {};
-    // Not told by the link count, which FUSE file systems may report stale.
-    if (::fstat(impl_->file.get(), &status) != 0)
+    // Only a file with a second name is looked for, which spares listing the folder. The
+    // count is only a hint, which FUSE file systems may report stale, so that the names
+    // themselves are compared.
+    if (::fstat(impl_->file.get(), &status) != 0 || status.st_nlink < 2)
         return false;
-    const UniqueDir entries = ListFolder(impl_->folder->get());
+    const int documents = impl_->documents->get();
+    const UniqueDir entries = ListFolder(documents);
     if (!entries)
         return false;
     while (const dirent* entry = ::readdir(entries.get())) {
         struct stat other {};
         if (entry->d_name[0] != '.' &&
-            ::fstatat(impl_->folder->get(), entry->d_name, &other, AT_SYMLINK_NOFOLLOW) == 0 &&
+            ::fstatat(documents, entry->d_name, &other, AT_SYMLINK_NOFOLLOW) == 0 &&
             IdentityOf(other) == IdentityOf(status))
             return true;
     }
@@ -201,19 +324,25 @@ std::optional<std::tm> SetAsideFile::ModificationTime() const
 
 SetAsideFile::Keeping SetAsideFile::KeepAs(const std::string& fileName)
 {
-    const Renamed renamed = RenameWithoutReplacing(impl_->folder->get(), impl_->name, fileName);
+    Impl& impl = *impl_;
+    if (!impl.StillAt())
+        return Keeping::Failed;
+    const Renamed renamed = RenameWithoutReplacing(impl.At(), {impl.documents->get(), fileName});
     if (renamed.error != 0)
-        return renamed.error == EEXIST ? Keeping::nameTaken : Keeping::failed;
+        return renamed.error == EEXIST ? Keeping::NameTaken : Keeping::Failed;
     // A hidden second name of the same file holds nothing that the kept one does not.
     if (renamed.fromStands)
-        (void)::unlinkat(impl_->folder->get(), impl_->name.c_str(), 0);
-    impl_->name = fileName;
-    return Keeping::kept;
+        (void)::unlinkat(impl.folder->get(), impl.name.c_str(), 0);
+    impl.folder = impl.documents;
+    impl.name = fileName;
+    // Kept only once the name is on the disk.
+    return SyncFolder(impl.documents->get()) ? Keeping::Kept : Keeping::Failed;
 }
 
 void SetAsideFile::Drop() noexcept
 {
-    (void)::unlinkat(impl_->folder->get(), impl_->name.c_str(), 0);
+    if (impl_->StillAt())
+        (void)::unlinkat(impl_->folder->get(), impl_->name.c_str(), 0);
 }
 
 void CreateFolder(const std::string& path) noexcept
@@ -225,16 +354,20 @@ struct FileReplacement::Impl {
     std::string folderPath; // empty when there is none
     std::string name;
     SharedFolder folder;
-    UniqueFd fresh;
+    SharedFolder own; // the replacements' own folder in it, or the folder itself
+    UniqueFd fresh;   // locked until the end
     std::string freshName;
-    Identity freshIdentity;
-    bool freshStands = false; // the new copy stands under freshName
+    bool freshStands = false; // the new copy stands under freshName in `own`
     bool existed = false;     // a file stood at the path when it was opened
     bool committed = false;
     std::optional<SetAsideFile> replaced;
 
     int Folder() const { return folder->get(); }
+    int Own() const { return own->get(); }
+    Name Target() const { return {Folder(), name}; }
+    Name FreshAt() const { return {Own(), freshName}; }
     bool Create(mode_t mode, bool modeMatters);
+    bool Unmark();
     int Swap();
     int MoveAsideAndPlace();
     int Place();
@@ -246,22 +379,41 @@ FileReplacement::FileReplacement(const FilePlace& place) : impl_(std::make_uniqu
     impl_->name = place.Name();
 }
 
+// The folder of the replacements' own goes when nothing is left in it.
 FileReplacement::~FileReplacement()
 {
     if (impl_->freshStands)
-        (void)::unlinkat(impl_->Folder(), impl_->freshName.c_str(), 0);
+        (void)::unlinkat(impl_->Own(), impl_->freshName.c_str(), 0);
+    impl_->replaced.reset();
+    if (impl_->own && impl_->own != impl_->folder)
+        (void)::unlinkat(impl_->Folder(), std::string(temporary::kFolder).c_str(), AT_REMOVEDIR);
 }
 
 // Made with the bits the replaced file has, which the process's umask may narrow; only
-// then are they set again, so that the umask is never touched.
+// then are they set again, so that the umask is never touched. It carries the mark of a
+// new copy until every byte of it is on the disk.
 bool FileReplacement::Impl::Create(mode_t mode, bool modeMatters)
 {
+    const bool ownFolder = MovesBetweenFoldersInOneStep(Folder());
+    if (!ownFolder)
+        own = folder;
     for (int attempt = 0; attempt < 100 && !fresh; ++attempt) {
-        freshName = temporary::Fresh(name);
-        fresh.reset(::openat(Folder(), freshName.c_str(),
+        if (ownFolder && (!own || attempt > 0)) {
+            UniqueFd opened = OpenOwnFolder(Folder());
+            if (!opened)
+                return false;
+            own = std::make_shared<const UniqueFd>(std::move(opened));
+        }
+        freshName = temporary::Fresh(name, true);
+        fresh.reset(::openat(Own(), freshName.c_str(),
                              O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode));
-        if (!fresh && errno != EEXIST)
+        // The folder may have gone with another delivery that found it empty; a new copy
+        // that another delivery locked first is left to it, which drops it, and may
+        // already have dropped it by the time the lock is free.
+        if (!fresh && errno != EEXIST && errno != ENOENT)
             return false;
+        if (fresh && (!Lock(fresh.get()) || IdentityAt(FreshAt()) != IdentityOf(fresh.get())))
+            fresh.reset();
     }
     if (!fresh)
         return false;
@@ -269,7 +421,6 @@ bool FileReplacement::Impl::Create(mode_t mode, bool modeMatters)
     struct stat status {};
     if (::fstat(fresh.get(), &status) != 0)
         return false;
-    freshIdentity = IdentityOf(status);
     return !modeMatters || (status.st_mode & 0777) == mode || ::fchmod(fresh.get(), mode) == 0;
 }
 
@@ -297,15 +448,20 @@ bool FileReplacement::Open()
 std::vector<SetAsideFile> FileReplacement::Leftovers() const
 {
     std::vector<SetAsideFile> leftovers;
-    if (!impl_->folder)
+    if (!impl_->own)
         return leftovers;
-    const UniqueDir entries = ListFolder(impl_->Folder());
+    const UniqueDir entries = ListFolder(impl_->Own());
     if (!entries)
         return leftovers;
+    std::vector<std::string> names;
     while (const dirent* entry = ::readdir(entries.get()))
-        if (temporary::IsLeftOver(entry->d_name, impl_->name))
-            if (auto leftover = OpenSetAside(impl_->folder, entry->d_name))
-                leftovers.push_back(std::move(*leftover));
+        if (temporary::IsReplacementsOwn(entry->d_name, impl_->name) &&
+            entry->d_name != impl_->freshName)
+            names.emplace_back(entry->d_name);
+    // Claimed once the listing is done, so that no claimed name is listed again.
+    for (const std::string& name : names)
+        if (auto leftover = Claim(impl_->own, impl_->folder, name, impl_->name))
+            leftovers.push_back(std::move(*leftover));
     return leftovers;
 }
 
@@ -316,22 +472,44 @@ bool FileReplacement::Write(std::span<const std::byte> bytes)
 
 // Each returns the error of the call that failed, or 0.
 
+// Before its name can come to hold the user's copy, the new copy, now on the disk, loses
+// the mark.
+bool FileReplacement::Impl::Unmark()
+{
+    if (!temporary::IsNewCopy(freshName))
+        return true;
+    std::string unmarked = freshName.substr(0, freshName.size() - temporary::kNewCopyMark.size());
+    // Both names are this delivery's own: a plain rename can replace nothing but our own.
+    if (::renameat(Own(), freshName.c_str(), Own(), unmarked.c_str()) != 0)
+        return false;
+    freshName = std::move(unmarked);
+    return true;
+}
+
 // Where a file stood: the new copy and the file exchange names in one step.
 int FileReplacement::Impl::Swap()
 {
-    const int error = ExchangeNames(Folder(), freshName, name);
+    if (!Unmark())
+        return errno;
+    const int error = ExchangeNames(FreshAt(), Target());
     if (error == EINVAL)
         return MoveAsideAndPlace();
     if (error != 0)
         return error;
     freshStands = false;
-    replaced = OpenSetAside(folder, freshName);
-    if (replaced) {
-        committed = true;
+    committed = true;
+    if (UniqueFd file = OpenLocked(FreshAt())) {
+        replaced = SetAside(own, folder, freshName, std::move(file));
         return 0;
     }
-    // Whatever took the file's place since Open goes back as it was.
-    if (ExchangeNames(Folder(), freshName, name) == 0)
+    // Gone, or locked: another delivery has claimed it, and settles it.
+    struct stat status {};
+    if (::fstatat(Own(), freshName.c_str(), &status, AT_SYMLINK_NOFOLLOW) != 0 ||
+        S_ISREG(status.st_mode))
+        return 0;
+    // Whatever else took the file's place since Open goes back as it was.
+    committed = false;
+    if (ExchangeNames(FreshAt(), Target()) == 0)
         freshStands = true;
     return EINVAL;
 }
@@ -342,22 +520,27 @@ int FileReplacement::Impl::Swap()
 // stands empty keeps the name, and the file set aside is kept or dropped as after a swap.
 int FileReplacement::Impl::MoveAsideAndPlace()
 {
-    const std::string aside = temporary::Fresh(name);
-    // The name is fresh and hidden: a plain rename can replace nothing but our own.
-    if (::renameat(Folder(), name.c_str(), Folder(), aside.c_str()) != 0)
+    const std::string aside = temporary::Fresh(name, false);
+    // The name is fresh and our own: a plain rename can replace nothing but our own.
+    if (::renameat(Folder(), name.c_str(), Own(), aside.c_str()) != 0)
         return errno;
-    replaced = OpenSetAside(folder, aside);
-    if (!replaced) {
-        (void)RenameWithoutReplacing(Folder(), aside, name);
+    UniqueFd file = OpenLocked({Own(), aside});
+    if (!file) {
+        (void)RenameWithoutReplacing({Own(), aside}, Target());
         return EINVAL;
     }
+    replaced = SetAside(own, folder, aside, std::move(file));
+    // On the disk before the name can come to hold another file, so that a power cut
+    // leaves the file under one of its names.
+    if (!SyncFolder(Own()))
+        return errno;
     return Place();
 }
 
 // Where no file stood: the new copy takes the name unless a file has come meanwhile.
 int FileReplacement::Impl::Place()
 {
-    const Renamed renamed = RenameWithoutReplacing(Folder(), freshName, name);
+    const Renamed renamed = RenameWithoutReplacing(FreshAt(), Target());
     if (renamed.error == 0) {
         freshStands = renamed.fromStands; // a second name of the new copy, removed at the end
         committed = true;
@@ -371,12 +554,14 @@ bool FileReplacement::Commit()
     // Flushed first, so that the name never points at a copy the disk does not hold yet.
     if (::fdatasync(impl.fresh.get()) != 0)
         return false;
-    impl.fresh.reset();
     const int error = impl.existed ? impl.Swap() : impl.Place();
     // The file may have come or gone since Open; then the other way is tried once.
     if (error == (impl.existed ? ENOENT : EEXIST) && !impl.replaced)
         (void)(impl.existed ? impl.Place() : impl.Swap());
-    return impl.committed;
+    // Done only once the new names are on the disk: the document's, then its own folder's,
+    // where the copy taken aside now stands.
+    return impl.committed && SyncFolder(impl.Folder()) &&
+           (!impl.replaced || SyncFolder(impl.Own()));
 }
 
 SetAsideFile* FileReplacement::Replaced()
@@ -387,20 +572,20 @@ SetAsideFile* FileReplacement::Replaced()
 bool FileReplacement::Restore() noexcept
 {
     Impl& impl = *impl_;
-    if (!impl.committed || !impl.replaced)
+    if (!impl.committed || !impl.replaced || !impl.replaced->impl_->StillAt() ||
+        impl.replaced->impl_->folder != impl.own)
         return false;
     const std::string aside = impl.replaced->impl_->name;
-    if (ExchangeNames(impl.Folder(), aside, impl.name) != 0)
+    if (ExchangeNames({impl.Own(), aside}, impl.Target()) != 0)
         return false;
     impl.committed = false;
     impl.replaced.reset();
     impl.freshName = aside;
-    struct stat status {};
-    impl.freshStands = ::fstatat(impl.Folder(), aside.c_str(), &status, AT_SYMLINK_NOFOLLOW) == 0 &&
-                       IdentityOf(status) == impl.freshIdentity;
+    impl.freshStands = IdentityAt(impl.FreshAt()) == IdentityOf(impl.fresh.get());
     if (impl.freshStands)
         return true;
-    impl.replaced = OpenSetAside(impl.folder, aside);
+    if (UniqueFd file = OpenLocked(impl.FreshAt()))
+        impl.replaced = SetAside(impl.own, impl.folder, aside, std::move(file));
     return false;
 }
 

@@ -89,8 +89,9 @@ bool ReadAt(HANDLE file, std::uint64_t at, std::span<std::byte> into, DWORD& got
 } // namespace
 
 struct SetAsideFile::Impl {
-    std::wstring folder;
+    std::wstring folder; // the document folder
     UniqueHandle file{nullptr, CloseHandle};
+    bool newCopy = false;
 };
 
 SetAsideFile::SetAsideFile(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
@@ -100,20 +101,20 @@ SetAsideFile& SetAsideFile::operator=(SetAsideFile&&) noexcept = default;
 
 namespace {
 
-SetAsideFile SetAside(const std::wstring& folder, UniqueHandle file)
+SetAsideFile SetAside(const std::wstring& folder, UniqueHandle file, bool newCopy = false)
 {
     return SetAsideFile(
-        std::make_unique<SetAsideFile::Impl>(SetAsideFile::Impl{folder, std::move(file)}));
+        std::make_unique<SetAsideFile::Impl>(SetAsideFile::Impl{folder, std::move(file), newCopy}));
 }
 
 } // namespace
 
 // Read in slices rather than mapped, so that no view outlives a failure half-way.
-bool SetAsideFile::HoldsOnlyPartOf(std::span<const std::byte> document) const
+bool SetAsideFile::Holds(std::span<const std::byte> document) const
 {
     const HANDLE file = impl_->file.get();
     LARGE_INTEGER size{};
-    if (!GetFileSizeEx(file, &size) || ULONGLONG(size.QuadPart) > document.size())
+    if (!GetFileSizeEx(file, &size) || ULONGLONG(size.QuadPart) != document.size())
         return false;
     std::array<std::byte, 32 * 1024> slice;
     for (std::uint64_t at = 0; at < ULONGLONG(size.QuadPart);) {
@@ -125,6 +126,11 @@ bool SetAsideFile::HoldsOnlyPartOf(std::span<const std::byte> document) const
         at += got;
     }
     return true;
+}
+
+bool SetAsideFile::IsNewCopy() const
+{
+    return impl_->newCopy;
 }
 
 // A delivery here never gives a file a second name.
@@ -157,8 +163,8 @@ std::optional<std::tm> SetAsideFile::ModificationTime() const
 SetAsideFile::Keeping SetAsideFile::KeepAs(const std::string& fileName)
 {
     if (RenameHeldFile(impl_->file.get(), impl_->folder + L'\\' + Widen(fileName)))
-        return Keeping::kept;
-    return IsTakenName(GetLastError()) ? Keeping::nameTaken : Keeping::failed;
+        return Keeping::Kept;
+    return IsTakenName(GetLastError()) ? Keeping::NameTaken : Keeping::Failed;
 }
 
 void SetAsideFile::Drop() noexcept
@@ -176,6 +182,7 @@ void CreateFolder(const std::string& path) noexcept
 struct FileReplacement::Impl {
     std::string name;
     std::wstring folder;
+    std::wstring own; // the replacements' own folder in it
     std::wstring target;
     std::wstring freshPath;
     UniqueHandle fresh{nullptr, CloseHandle};
@@ -187,9 +194,9 @@ struct FileReplacement::Impl {
     std::optional<SetAsideFile> replaced;
 
     bool Create();
-    std::wstring InFolder(const std::string& fileName) const
+    std::wstring InOwnFolder(const std::string& fileName) const
     {
-        return folder + L'\\' + Widen(fileName);
+        return own + L'\\' + Widen(fileName);
     }
 };
 
@@ -197,6 +204,7 @@ FileReplacement::FileReplacement(const FilePlace& place) : impl_(std::make_uniqu
 {
     impl_->name = place.Name();
     impl_->folder = Widen(place.Folder());
+    impl_->own = impl_->folder + L'\\' + Widen(std::string(temporary::kFolder));
     impl_->target = Widen(place.Path());
 }
 
@@ -205,12 +213,16 @@ FileReplacement::~FileReplacement()
     impl_->fresh.reset();
     if (impl_->freshStands)
         DeleteFileW(impl_->freshPath.c_str());
+    impl_->replaced.reset();
+    // The folder of the replacements' own goes when nothing is left in it.
+    if (impl_->opened)
+        RemoveDirectoryW(impl_->own.c_str());
 }
 
 bool FileReplacement::Impl::Create()
 {
     for (int attempt = 0; attempt < 100; ++attempt) {
-        freshPath = InFolder(temporary::Fresh(name));
+        freshPath = InOwnFolder(temporary::Fresh(name, true));
         fresh = Owned(CreateFileW(freshPath.c_str(), GENERIC_WRITE | FILE_READ_ATTRIBUTES, 0,
                                   nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr));
         if (fresh || !IsTakenName(GetLastError()))
@@ -228,6 +240,8 @@ bool FileReplacement::Open()
     if (impl.folder.empty())
         return false;
     impl.opened = true;
+    if (CreateDirectoryW(impl.own.c_str(), nullptr))
+        SetFileAttributesW(impl.own.c_str(), FILE_ATTRIBUTE_HIDDEN);
     impl.held = OpenToSetAside(impl.target, GENERIC_READ | GENERIC_WRITE);
     if (impl.held ? !IsReplaceable(impl.held.get()) : GetLastError() != ERROR_FILE_NOT_FOUND)
         return false;
@@ -239,17 +253,24 @@ std::vector<SetAsideFile> FileReplacement::Leftovers() const
     std::vector<SetAsideFile> leftovers;
     if (!impl_->opened)
         return leftovers;
-    const std::wstring pattern = impl_->InFolder(temporary::Prefix(impl_->name)) + L'*';
+    const std::wstring pattern =
+        impl_->InOwnFolder('.' + impl_->name + std::string(temporary::kMark)) + L'*';
     WIN32_FIND_DATAW found{};
     const UniqueSearch search = OwnedSearch(FindFirstFileW(pattern.c_str(), &found));
     if (!search)
         return leftovers;
     do {
-        if (!temporary::IsLeftOver(Narrow(found.cFileName), impl_->name))
+        const std::string name = Narrow(found.cFileName);
+        const std::wstring path = impl_->own + L'\\' + found.cFileName;
+        if (!temporary::IsReplacementsOwn(name, impl_->name) || path == impl_->freshPath)
             continue;
-        UniqueHandle file = OpenToSetAside(impl_->folder + L'\\' + found.cFileName, GENERIC_READ);
-        if (file && IsReplaceable(file.get()))
-            leftovers.push_back(SetAside(impl_->folder, std::move(file)));
+        // Held with no sharing, which a delivery still at work on it holds too, and moved
+        // to a name of this one's own before it is judged.
+        UniqueHandle file = OpenToSetAside(path, GENERIC_READ);
+        const bool newCopy = temporary::IsNewCopy(name);
+        if (file && IsReplaceable(file.get()) &&
+            RenameHeldFile(file.get(), impl_->InOwnFolder(temporary::Fresh(impl_->name, newCopy))))
+            leftovers.push_back(SetAside(impl_->folder, std::move(file), newCopy));
     } while (FindNextFileW(search.get(), &found));
     return leftovers;
 }
@@ -269,7 +290,7 @@ bool FileReplacement::Commit()
     impl.fresh.reset();
     if (!flushed)
         return false;
-    const std::wstring aside = impl.InFolder(temporary::Fresh(impl.name));
+    const std::wstring aside = impl.InOwnFolder(temporary::Fresh(impl.name, false));
     if (impl.held && !RenameHeldFile(impl.held.get(), aside))
         return false;
     if (!MoveFileExW(impl.freshPath.c_str(), impl.target.c_str(), MOVEFILE_WRITE_THROUGH)) {

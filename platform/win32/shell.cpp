@@ -11,7 +11,8 @@ namespace platform {
 // No verb: the shell runs the default action of the file's type. The shell may hand the
 // file to an extension of its own, which needs COM on this thread; COM starts with the
 // first request, since nothing before it needs COM, and stays until the process ends.
-void OpenWithDefaultApplication(const std::string& path, OwnerWindow owner) noexcept
+// The shell tells the user itself when it cannot open the file.
+std::string OpenWithDefaultApplication(const std::string& path, OwnerWindow owner)
 {
     static const auto initialiseCom =
         SystemFunction<decltype(CoInitializeEx)>(L"ole32.dll", "CoInitializeEx");
@@ -23,6 +24,7 @@ void OpenWithDefaultApplication(const std::string& path, OwnerWindow owner) noex
     if (shellExecute != nullptr)
         shellExecute(static_cast<HWND>(owner), nullptr, Widen(path).c_str(), nullptr, nullptr,
                      SW_RESTORE);
+    return {};
 }
 
 } // namespace platform

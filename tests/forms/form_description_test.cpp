@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 
 using forms::Component;
@@ -27,10 +28,17 @@ TForm1 Form1 {
 }
 )";
 
-std::string ErrorOf(const char* text)
+// A description and the error it must raise.
+struct TextCase {
+    const char* text;
+    const char* message;
+};
+
+// The message of the FormDescriptionError that `read` throws.
+std::string ErrorOf(const std::function<void()>& read)
 {
     try {
-        ParseFormDescription(text);
+        read();
     } catch (const FormDescriptionError& error) {
         return error.what();
     }
@@ -76,6 +84,10 @@ TEST(FormDescription, AccessorsNameTheComponentAndTheLineOfWhatIsWrong)
         {[](const Component& c) { c.Integer("Width"); }, "line 2: Form1 has no Width"},
         {[](const Component& c) { c.Integer("Caption"); },
          "line 3: Form1.Caption is not an integer"},
+        {[](const Component& c) { c.Integer("Font.Height", -10); },
+         "line 4: Form1.Font.Height is out of range"},
+        {[](const Component& c) { c.Integer("Font.Height", -20, -12); },
+         "line 4: Form1.Font.Height is out of range"},
         {[](const Component& c) { c.Text("Color"); }, "line 7: Form1.Color is not a string"},
         {[](const Component& c) { c.Set("Color"); }, "line 7: Form1.Color is not a set"},
         {[](const Component& c) { c.SymbolName("Font.Height"); },
@@ -83,22 +95,13 @@ TEST(FormDescription, AccessorsNameTheComponentAndTheLineOfWhatIsWrong)
         {[](const Component& c) { c.Boolean("Color"); },
          "line 7: Form1.Color is not True or False"},
     };
-    for (const auto& [ask, message] : cases) {
-        try {
-            ask(form);
-            ADD_FAILURE() << "no error for: " << message;
-        } catch (const FormDescriptionError& error) {
-            EXPECT_EQ(std::string(error.what()), std::string("Form description, ") + message);
-        }
-    }
+    for (const auto& c : cases)
+        EXPECT_EQ(ErrorOf([&] { c.ask(form); }), std::string("Form description, ") + c.message);
 }
 
 TEST(FormDescription, RejectsMalformedTextWithTheLineOfTheFault)
 {
-    const struct {
-        const char* text;
-        const char* message;
-    } cases[] = {
+    const TextCase cases[] = {
         {"", "line 1: expected a component's class"},
         {"TForm1 {", "line 1: expected a component's name"},
         {"TForm1 Form1 Caption", "line 1: expected '{'"},
@@ -117,8 +120,10 @@ TEST(FormDescription, RejectsMalformedTextWithTheLineOfTheFault)
         {"TForm1 Form1 { }\nTForm1 Form2 { }",
          "line 2: text after the end of the top-level component"},
     };
-    for (const auto& [text, message] : cases)
-        EXPECT_EQ(ErrorOf(text), std::string("Form description, ") + message) << text;
+    for (const auto& c : cases)
+        EXPECT_EQ(ErrorOf([&] { ParseFormDescription(c.text); }),
+                  std::string("Form description, ") + c.message)
+            << c.text;
 }
 
 TEST(StatedFont, LeavesToTheParentWhatTheComponentDoesNotState)
@@ -140,23 +145,25 @@ TEST(StatedFont, LeavesToTheParentWhatTheComponentDoesNotState)
 
 TEST(StatedFont, RejectsWhatNoLoaderDraws)
 {
-    const struct {
-        const char* text;
-        const char* message;
-    } cases[] = {
+    const TextCase cases[] = {
         {"TForm1 Form1 { Font.Height = 11 }",
          "line 1: Form1: Font.Height must be a character height, given as a negative number"},
+        // Heights whose sign cannot be turned within an int, or that an int cannot hold.
+        {"TForm1 Form1 { Font.Height = -2147483648 }", "line 1: Form1.Font.Height is out of range"},
+        {"TForm1 Form1 { Font.Height = -4294967307 }", "line 1: Form1.Font.Height is out of range"},
+        {"TForm1 Form1 { Font.Height = -9223372036854775808 }",
+         "line 1: Form1.Font.Height is out of range"},
         {"TForm1 Form1 {\n Font.Style = [fsBold, fsShadow] }",
          "line 2: Form1: unknown font style fsShadow"},
     };
-    for (const auto& [text, message] : cases) {
-        try {
-            forms::FontStatedBy(ParseFormDescription(text));
-            ADD_FAILURE() << "no error for: " << text;
-        } catch (const FormDescriptionError& error) {
-            EXPECT_EQ(std::string(error.what()), std::string("Form description, ") + message);
-        }
-    }
+    for (const auto& c : cases)
+        EXPECT_EQ(ErrorOf([&] { forms::FontStatedBy(ParseFormDescription(c.text)); }),
+                  std::string("Form description, ") + c.message)
+            << c.text;
+    EXPECT_EQ(
+        forms::FontStatedBy(ParseFormDescription("TForm1 Form1 { Font.Height = -2147483647 }"))
+            .pixelHeight,
+        2147483647);
     const Component form = ParseFormDescription("TForm1 Form1 { BorderStyle = bsSizeable }");
     EXPECT_NO_THROW(ParseFormDescription("TForm1 Form1 { BorderStyle = bsSingle }")
                         .Require("BorderStyle", "bsSingle"));

@@ -5,6 +5,7 @@
 #include "forms/form1_layout.h"
 #include "forms/qt/form1.h"
 #include "forms/qt/image.h"
+#include "tests/support/delivery.h"
 #include "tests/support/linux/child_process.h"
 #include "tests/support/linux/scratch_home.h"
 #include "tests/support/main_window_buttons.h"
@@ -15,6 +16,7 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QScreen>
+#include <QStandardPaths>
 #include <QStyle>
 #include <QStyleOptionButton>
 #include <QTabBar>
@@ -22,6 +24,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <fstream>
 #include <memory>
 #include <set>
@@ -56,11 +59,6 @@ std::string PathOf(const char* button)
     return DocumentCatalog::PathOf(*DocumentCatalog::FindByButton(button));
 }
 
-void WriteText(const fs::path& path, const std::string& text)
-{
-    std::ofstream(path, std::ios::binary) << text;
-}
-
 class MainWindow : public ::testing::Test {
 protected:
     void SetUp() override
@@ -85,6 +83,27 @@ protected:
         auto* button = Child<QPushButton>(row.name);
         ASSERT_TRUE(WaitUntil([&] { return button->isVisible(); }));
         ClickAt(*button, button->rect().center());
+    }
+
+    // The page's buttons in tab order, with the focus on the first.
+    std::vector<QString> FocusOnFirstButtonOf(int page) const
+    {
+        std::vector<QString> order;
+        for (const ButtonRow& row : kButtons)
+            if (row.page == page)
+                order.push_back(row.name);
+        Child(order.front().toUtf8().constData())->setFocus();
+        return order;
+    }
+
+    // What has the focus once the keys have moved it.
+    static QString FocusAfter(const char* keys)
+    {
+        const QWidget* before = QApplication::focusWidget();
+        PressKeys(keys);
+        EXPECT_TRUE(WaitUntil([&] { return QApplication::focusWidget() != before; })) << keys;
+        const QWidget* focused = QApplication::focusWidget();
+        return focused ? focused->objectName() : QString();
     }
 
     // Events are processed meanwhile, so the click's handler runs.
@@ -221,23 +240,15 @@ TEST_F(MainWindow, TabWalksTheVisiblePageInTheLayoutsOrderAndSpaceClicks)
     ASSERT_TRUE(ActivateForInput(*form));
     for (int page = 0; page < 3; ++page) {
         SCOPED_TRACE(kPages[page].name);
-        std::vector<QString> order;
-        for (const ButtonRow& row : kButtons)
-            if (row.page == page)
-                order.push_back(row.name);
+        const std::vector<QString> order = FocusOnFirstButtonOf(page);
 
         // From the first button through the rest, the tabs, and back to the first.
         std::vector<QString> expected(order.begin() + 1, order.end());
         expected.push_back(pages->tabBar()->objectName());
         expected.push_back(order.front());
-        Child(order.front().toUtf8().constData())->setFocus();
         std::vector<QString> walked;
-        while (walked.size() < expected.size()) {
-            const QWidget* before = QApplication::focusWidget();
-            PressKeys("Tab");
-            ASSERT_TRUE(WaitUntil([&] { return QApplication::focusWidget() != before; }));
-            walked.push_back(QApplication::focusWidget()->objectName());
-        }
+        while (walked.size() < expected.size())
+            walked.push_back(FocusAfter("Tab"));
         EXPECT_EQ(walked, expected);
 
         PressKeys("ctrl+Tab");
@@ -260,11 +271,7 @@ TEST_F(MainWindow, ArrowKeysWalkThePagesButtonsInTabOrder)
     for (int page = 0; page < 3; ++page) {
         SCOPED_TRACE(kPages[page].name);
         pages->setCurrentIndex(page);
-        std::vector<QString> order;
-        for (const ButtonRow& row : kButtons)
-            if (row.page == page)
-                order.push_back(row.name);
-        Child(order.front().toUtf8().constData())->setFocus();
+        const std::vector<QString> order = FocusOnFirstButtonOf(page);
 
         const std::size_t count = order.size();
         std::vector<QString> expected, walked;
@@ -272,10 +279,8 @@ TEST_F(MainWindow, ArrowKeysWalkThePagesButtonsInTabOrder)
             const bool forward = step < count;
             at = forward ? (at + 1) % count : (at + count - 1) % count;
             expected.push_back(order[at]);
-            const QWidget* before = QApplication::focusWidget();
-            PressKeys(forward ? (step % 2 ? "Down" : "Right") : (step % 2 ? "Up" : "Left"));
-            ASSERT_TRUE(WaitUntil([&] { return QApplication::focusWidget() != before; }));
-            walked.push_back(QApplication::focusWidget()->objectName());
+            walked.push_back(
+                FocusAfter(forward ? (step % 2 ? "Down" : "Right") : (step % 2 ? "Up" : "Left")));
         }
         EXPECT_EQ(walked, expected);
     }
@@ -296,23 +301,6 @@ TEST_F(SmallScreen, TheWindowOpensInsideTheWorkArea)
     EXPECT_EQ(form->size(), QSize(582, 356));
 }
 
-TEST_F(MainWindow, AClickOnEachPageDeliversItsDocumentAndOpensIt)
-{
-    const ButtonRow* clicked[] = {&kButtons[4], &kButtons[11], &kButtons[16]};
-    std::vector<std::string> expectedLaunches;
-    for (const ButtonRow* row : clicked) {
-        SCOPED_TRACE(row->name);
-        ClickButtonOf(*row);
-        const TDocumentEntry& entry = *DocumentCatalog::FindByButton(row->name);
-        const fs::path path = Utf8Path(DocumentCatalog::PathOf(entry));
-        ASSERT_TRUE(
-            WaitUntil([&] { return fs::exists(path) && fs::file_size(path) == entry.size; }));
-        EXPECT_EQ(ReadFile(path), ReadFile(CarriedDocumentPath(entry.fileName)));
-        expectedLaunches.push_back(DocumentCatalog::PathOf(entry));
-        EXPECT_EQ(home.Launches(expectedLaunches.size()), expectedLaunches);
-    }
-}
-
 // Each button as a user clicks it: exactly its own document arrives, whole, and is
 // opened, so that no handler, catalogue entry or carried file is another's.
 TEST_F(MainWindow, EachButtonDeliversExactlyItsOwnDocumentAndOpensIt)
@@ -326,6 +314,7 @@ TEST_F(MainWindow, EachButtonDeliversExactlyItsOwnDocumentAndOpensIt)
         ASSERT_TRUE(WaitUntil([&] {
             return fs::exists(path) && ReadFile(path) == ReadFile(CarriedDocumentPath(row.file));
         }));
+        EXPECT_EQ(fs::file_size(path), DocumentCatalog::FindByButton(row.name)->size);
         delivered.insert(row.file);
         EXPECT_EQ(home.FolderContents(), std::vector(delivered.begin(), delivered.end()));
         launches.push_back(path.string());
@@ -351,7 +340,7 @@ TEST_F(MainWindow, AFailedDeliveryShowsTheErrorBoxAndTheWindowAnswersTheNextClic
         ErrorBoxWatch watch;
         ClickButtonOf(*held);
         ASSERT_TRUE(WaitUntil([&] { return watch.Closed(); }));
-        EXPECT_EQ(watch.Text(), "Cannot create file " + PathOf(held->name));
+        EXPECT_EQ(watch.Text(), CannotCreate(PathOf(held->name)));
         EXPECT_EQ(watch.Title(), QApplication::applicationName());
         EXPECT_EQ(watch.Icon(), QMessageBox::Critical);
         EXPECT_EQ(watch.Buttons(), QMessageBox::Ok);
@@ -366,10 +355,37 @@ TEST_F(MainWindow, AFailedDeliveryShowsTheErrorBoxAndTheWindowAnswersTheNextClic
     EXPECT_EQ(home.Launches(1), std::vector<std::string>{PathOf("Button27")});
 }
 
+// The document is delivered whole, and a launcher that cannot be started says so rather
+// than leave the user waiting: here a system without xdg-utils, xdg-open on no PATH,
+// which holds only xdotool, which the test clicks with.
+TEST_F(MainWindow, ALauncherThatCannotStartShowsTheErrorBoxOverTheDeliveredDocument)
+{
+    const std::string path = std::getenv("PATH");
+    const fs::path tools = home.Root() / "tools";
+    fs::create_directory(tools);
+    fs::create_symlink(QStandardPaths::findExecutable("xdotool").toStdString(), tools / "xdotool");
+    ::setenv("PATH", tools.c_str(), 1);
+    ErrorBoxWatch watch;
+    ClickButtonOf(kButtons[16]);
+    const bool closed = WaitUntil([&] { return watch.Closed(); });
+    ::setenv("PATH", path.c_str(), 1);
+    ASSERT_TRUE(closed);
+    EXPECT_EQ(watch.Text().substr(0, watch.Text().find('\n')),
+              "Cannot open file " + PathOf("Button28"));
+    EXPECT_NE(watch.Text().find("xdg-open"), std::string::npos) << watch.Text();
+    EXPECT_EQ(watch.Icon(), QMessageBox::Critical);
+    ExpectDelivered(kButtons[16]);
+
+    // With the launcher back, the next click opens its document.
+    ClickButtonOf(kButtons[15]);
+    ExpectDelivered(kButtons[15]);
+    EXPECT_EQ(home.Launches(1), std::vector<std::string>{PathOf("Button27")});
+}
+
 // A form whose construction fails, for the start-up path.
 template <typename Error> class FailingForm : public QWidget {
 public:
-    explicit FailingForm(forms::Dispatch) { throw Error(); }
+    explicit FailingForm(const forms::Dispatch&) { throw Error(); }
 };
 
 struct ResourceMissing : EResNotFound {

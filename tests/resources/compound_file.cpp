@@ -19,11 +19,11 @@ constexpr std::size_t kDirectoryEntrySize = 128;
 constexpr std::size_t kMiniSectorSize = 64;
 constexpr std::uint64_t kSignature = 0xE11AB1A1E011CFD0;
 
-enum TEntryType : std::uint8_t { etEmpty = 0, etStorage = 1, etStream = 2, etRoot = 5 };
+enum class TEntryType : std::uint8_t { Empty = 0, Storage = 1, Stream = 2, Root = 5 };
 
 struct TDirectoryEntry {
     std::u16string name;
-    std::uint8_t type;
+    TEntryType type;
     std::uint32_t left, right, child, start;
     std::uint64_t size;
 };
@@ -81,7 +81,7 @@ public:
         CheckNoSectorIsLost();
         std::vector<TCompoundStream> streams;
         for (const std::uint32_t id : rootChildren_)
-            if (entries_[id].type == etStream)
+            if (entries_[id].type == TEntryType::Stream)
                 streams.push_back({entries_[id].name, entries_[id].size});
         return streams;
     }
@@ -172,7 +172,7 @@ private:
             for (std::size_t at = 0; at < sectorSize_; at += kDirectoryEntrySize)
                 entries_.push_back(ReadEntry(bytes.subspan(at, kDirectoryEntrySize)));
         }
-        if (entries_.empty() || entries_[0].type != etRoot)
+        if (entries_.empty() || entries_[0].type != TEntryType::Root)
             Defect("the directory does not begin with the root entry");
         std::vector<bool> reached(entries_.size(), false);
         reached[0] = true;
@@ -184,11 +184,12 @@ private:
                        "beyond its end");
             reached[id] = true;
             const TDirectoryEntry& entry = entries_[id];
-            if (entry.type != etStorage && entry.type != etStream)
-                Defect("the directory tree reaches an entry of type " + std::to_string(entry.type));
+            if (entry.type != TEntryType::Storage && entry.type != TEntryType::Stream)
+                Defect("the directory tree reaches an entry of type " +
+                       std::to_string(int(entry.type)));
             if (inRoot)
                 rootChildren_.push_back(id);
-            if (entry.type == etStream)
+            if (entry.type == TEntryType::Stream)
                 streams_.push_back(id);
             visit(entry.left, inRoot);
             visit(entry.right, inRoot);
@@ -200,14 +201,14 @@ private:
     TDirectoryEntry ReadEntry(std::span<const std::byte> bytes) const
     {
         TDirectoryEntry entry{{},
-                              std::to_integer<std::uint8_t>(bytes[66]),
+                              TEntryType(std::to_integer<std::uint8_t>(bytes[66])),
                               U32(bytes, 68),
                               U32(bytes, 72),
                               U32(bytes, 76),
                               U32(bytes, 116),
                               // Version 3 files may leave garbage in the size's high half.
                               sectorSize_ == 512 ? U32(bytes, 120) : LittleEndian(bytes, 120, 8)};
-        if (entry.type == etEmpty)
+        if (entry.type == TEntryType::Empty)
             return entry;
         const std::uint16_t nameBytes = U16(bytes, 64);
         if (nameBytes < 2 || nameBytes > 64 || nameBytes % 2 != 0)

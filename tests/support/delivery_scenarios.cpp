@@ -11,11 +11,6 @@ namespace {
 
 using Delivery = DeliveryFolder;
 
-std::string CannotCreate(const TDocumentEntry& entry)
-{
-    return "Cannot create file " + DocumentCatalog::PathOf(entry);
-}
-
 std::string Carried(const TDocumentEntry& entry)
 {
     return ReadText(CarriedDocumentPath(entry.fileName));
@@ -88,43 +83,55 @@ TEST_F(Delivery, WritesNothingForADocumentTheExecutableDoesNotCarry)
     EXPECT_TRUE(Contents().empty());
 }
 
-// What a delivery that was cut short left beside the document is judged by what it
-// holds: the document or the start of it goes; anything else is the user's, such as a
-// copy swapped aside just before the process died, or a file of the user's own that
-// happens to be named as ours, and is kept in sight as an earlier copy. A delivery still
-// running, and anything not named as ours or not a file, keeps its own.
+// What a delivery that was cut short left in its own folder is judged by what it holds
+// and by its mark: a new copy that never went in goes, whatever it holds, as does the
+// whole document; anything else is the user's, such as a copy swapped aside just before
+// the process died, also an empty one or the first part of the document, which a save
+// in place holds while it writes, and is kept in sight as an earlier copy. Anything not
+// named as a delivery of this document names its files, or not a file, stays.
 TEST_F(Delivery, SettlesWhatACutShortDeliveryLeftByWhatItHolds)
 {
     const TDocumentEntry& order = Entry("Button28");
     EnsureDocumentFolder();
+    fs::create_directory(Folder() / ".tamblor");
     const std::string carried = Carried(order);
-    const std::string running = TemporaryName("Приказ.doc", 0, "d4E5f6");
-    const std::string folder = TemporaryName("Приказ.doc", 10, "g7H8i9");
-    const std::pair<std::string, std::string> files[] = {
-        {TemporaryName("Приказ.doc", 10, "a1B2c3"), carried},
-        {TemporaryName("Приказ.doc", 10, "b1B2c3"), carried.substr(0, 1000)},
-        {TemporaryName("Приказ.doc", 10, "c1B2c3"), ""},
-        {TemporaryName("Приказ.doc", 60, "notes1"), "the user's edit"},
-        {running, carried.substr(0, 10)},
-        {".Приказ.doc.tamblor-old", "left"},
-        {"Приказ.doc.backup", "left"},
+    const std::string part = carried.substr(0, 1000);
+    const std::pair<fs::path, std::string> files[] = {
+        {OwnFile("Приказ.doc", "a1B2c3d4"), carried},
+        {OwnFile("Приказ.doc", "b1B2c3d4"), part},
+        {OwnFile("Приказ.doc", "c1B2c3d4"), ""},
+        {OwnFile("Приказ.doc", "notes123"), "the user's edit"},
+        {OwnFile("Приказ.doc", "e1B2c3d4", true), part},
+        {OwnFile("Приказ.doc", "f1B2c3d4", true), std::string(carried.size(), '\0')},
+        {OwnFile("Таблицы.xls", "a1B2c3d4"), "left"},
+        {Utf8Path(".tamblor/.Приказ.doc.tamblor-old"), "left"},
     };
     for (const auto& [name, text] : files)
-        Edit(Folder() / Utf8Path(name), text);
-    fs::create_directory(Folder() / Utf8Path(folder));
+        Edit(Folder() / name, text);
+    fs::create_directory(Folder() / OwnFile("Приказ.doc", "g7H8i9j0"));
 
     ASSERT_EQ(DeliveryError(order), std::nullopt);
-    std::vector<std::string> expected{running, folder, ".Приказ.doc.tamblor-old", "Приказ.doc",
-                                      "Приказ.doc.backup"};
-    std::ranges::sort(expected);
+    std::vector<std::string> kept;
     std::vector<std::string> found;
     for (const std::string& name : Contents())
         if (name.starts_with("Приказ (прежняя копия от "))
-            EXPECT_EQ(ReadText(Folder() / Utf8Path(name)), "the user's edit");
-        else
+            kept.push_back(ReadText(Folder() / Utf8Path(name)));
+        else if (!name.starts_with(".tamblor"))
             found.push_back(name);
-    EXPECT_EQ(found, expected);
-    EXPECT_EQ(Contents().size(), expected.size() + 1);
+    std::vector<std::string> expected{"", part, "the user's edit"};
+    std::ranges::sort(kept);
+    std::ranges::sort(expected);
+    EXPECT_TRUE(kept == expected) << kept.size() << " kept";
+    EXPECT_EQ(found, std::vector<std::string>{"Приказ.doc"});
+    std::vector<std::string> left;
+    for (const fs::directory_entry& entry : fs::directory_iterator(Folder() / ".tamblor")) {
+        const std::u8string name = entry.path().filename().u8string();
+        left.emplace_back(name.begin(), name.end());
+    }
+    std::ranges::sort(left);
+    EXPECT_EQ(left,
+              (std::vector<std::string>{".Приказ.doc.tamblor-g7H8i9j0", ".Приказ.doc.tamblor-old",
+                                        ".Таблицы.xls.tamblor-a1B2c3d4"}));
 }
 
 } // namespace

@@ -1,5 +1,7 @@
 #include "tests/support/delivery_folder.h"
 
+#include "tests/support/delivery.h"
+
 #include "tests/win32/support.h"
 
 #include <windows.h>
@@ -75,8 +77,7 @@ std::string DeliveryFolder::LaunchOf(const TDocumentEntry& entry) const
 // bound to collide.
 void DeliveryFolder::Edit(const fs::path& path, std::string_view text) const
 {
-    std::ofstream(path, std::ios::binary | std::ios::trunc)
-        .write(text.data(), std::streamsize(text.size()));
+    WriteText(path, text);
     const HANDLE file = CreateFileW(path.c_str(), FILE_WRITE_ATTRIBUTES, 0, nullptr, OPEN_EXISTING,
                                     FILE_ATTRIBUTE_NORMAL, nullptr);
     const SYSTEMTIME moment{2024, 3, 0, 14, 9, 26, 53, 0};

@@ -145,7 +145,7 @@ TEST_F(Delivery, HoldsTheFileFromTheCheckToTheReplacement)
     ASSERT_TRUE(file.Commit());
     const std::string_view earlier = "the user's copy";
     ASSERT_NE(file.Replaced(), nullptr);
-    EXPECT_TRUE(file.Replaced()->HoldsOnlyPartOf(std::as_bytes(std::span(earlier))));
+    EXPECT_TRUE(file.Replaced()->Holds(std::as_bytes(std::span(earlier))));
     EXPECT_EQ(ReadFile(PathOf(order)), carried);
     EXPECT_EQ(ReadText(saving), "saved meanwhile");
 }

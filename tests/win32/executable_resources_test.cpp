@@ -1,6 +1,7 @@
 // The program's resources, read through Windows' own resource calls from the
 // executable as it is built.
 #include "documents/catalog.h"
+#include "platform/win32/wide_text.h"
 #include "tests/support/read_file.h"
 
 #include <windows.h>
@@ -45,6 +46,18 @@ protected:
         if (!GetFileVersionInfoW(executable.c_str(), 0, DWORD(version.size()), version.data()))
             version.clear();
         return version;
+    }
+
+    // A value of the version information's one string table, Russian in UTF-16.
+    static std::wstring VersionString(const std::vector<char>& version, const wchar_t* name)
+    {
+        wchar_t* value = nullptr;
+        UINT length = 0;
+        if (!VerQueryValueW(version.data(),
+                            (std::wstring(L"\\StringFileInfo\\041904B0\\") + name).c_str(),
+                            reinterpret_cast<void**>(&value), &length))
+            return L"<missing>";
+        return value;
     }
 
     static inline HMODULE module_ = nullptr;
@@ -141,11 +154,23 @@ TEST_F(ExecutableResources, CarryTheFormDescriptionTheCoverTheManifestAndTheVers
 
     const std::vector<char> version = VersionInfo();
     ASSERT_FALSE(version.empty());
-    wchar_t* name = nullptr;
-    UINT length = 0;
-    ASSERT_TRUE(VerQueryValueW(version.data(), L"\\StringFileInfo\\041904B0\\OriginalFilename",
-                               reinterpret_cast<void**>(&name), &length));
-    EXPECT_EQ(std::wstring(name), L"Tamblor.exe");
+    EXPECT_EQ(VersionString(version, L"OriginalFilename"), L"Tamblor.exe");
+}
+
+// The file's properties name the owner and the copyright as the package's copyright file
+// does ("Copyright: 2026 Tamblor").
+TEST_F(ExecutableResources, NameTheCompanyAndTheCopyrightOfThePackagesCopyrightFile)
+{
+    const std::string copyrightFile =
+        ReadText(Utf8Path(TAMBLOR_SOURCE_DIR) / "resources" / "debian" / "copyright");
+    std::smatch copyright;
+    ASSERT_TRUE(std::regex_search(copyrightFile, copyright,
+                                  std::regex("\nCopyright: (([0-9, -]+) ([^\n]+))\n")));
+    const std::vector<char> version = VersionInfo();
+    ASSERT_FALSE(version.empty());
+    EXPECT_EQ(VersionString(version, L"CompanyName"), platform::Widen(copyright[3].str()));
+    EXPECT_EQ(VersionString(version, L"LegalCopyright"),
+              L"\u00a9 " + platform::Widen(copyright[1].str()) + L". All rights reserved.");
 }
 
 // Windows makes the process's activation context from the manifest and refuses to start

@@ -14,6 +14,7 @@ from . import (
     checks,
     conventions,
     libreoffice,
+    note_references,
     overview,
     package,
     statement_lines,
@@ -116,6 +117,7 @@ def build(documents: list[Document], sources_folder: pathlib.Path) -> list[str]:
     failures = [
         *conventions.check(sources_folder),
         *overview.check(sources_folder),
+        *note_references.check(sources_folder),
         *statement_lines.check(sources_folder),
     ]
     if failures:

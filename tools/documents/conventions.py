@@ -11,6 +11,10 @@ _RULES = [
      "names the tax as in another country's setting; it is the corporate income tax here"),
     ("*.fod[ts]", re.compile(r"<style:footer>.*?<text:page-number", re.DOTALL), True,
      "has no page number in its footer"),
+    # The policy's own convention: a section is the standard's or the policy's, said each time.
+    ("Уч.политика*(Метод.раздел).fodt",
+     re.compile(r"раздел\w*\s+\d+(?![\d.–-])(?!\s+(?:МСФО для МСБ|политики))"), False,
+     "names a section without saying whether it is the standard's or the policy's"),
 ]
 
 

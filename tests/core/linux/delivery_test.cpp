@@ -1,3 +1,4 @@
+#include "platform/linux/unique_fd.h"
 #include "tests/support/linux/child_process.h"
 
 #include "tests/support/delivery.h"
@@ -6,7 +7,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <fcntl.h>
 #include <fstream>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -14,22 +17,40 @@ namespace fs = std::filesystem;
 
 namespace {
 
-void WriteText(const fs::path& path, const std::string& text)
-{
-    std::ofstream(path, std::ios::binary) << text;
-}
-
-std::string CannotCreate(const TDocumentEntry& entry)
-{
-    return "Cannot create file " + DocumentCatalog::PathOf(entry);
-}
-
 void GiveToUnprivilegedUser(const fs::path& path)
 {
     ASSERT_EQ(::chown(path.c_str(), UnprivilegedUid(), UnprivilegedGid()), 0);
 }
 
 using Delivery = DeliveryFolder;
+
+// What another delivery still works on, as its lock tells, is left to it, however long
+// ago it was made; once the lock is free, the next delivery settles it.
+TEST_F(Delivery, LeavesWhatAnotherDeliveryHoldsToIt)
+{
+    const TDocumentEntry& order = Entry("Button28");
+    EnsureDocumentFolder();
+    fs::create_directory(Folder() / ".tamblor");
+    const fs::path newCopy = Folder() / OwnFile("Приказ.doc", "runs1234", true);
+    const fs::path setAside = Folder() / OwnFile("Приказ.doc", "runs5678");
+    WriteText(newCopy, ReadText(CarriedDocumentPath(order.fileName)).substr(0, 1000));
+    WriteText(setAside, "the user's edit");
+    {
+        const platform::UniqueFd holds[] = {platform::UniqueFd(::open(newCopy.c_str(), O_RDONLY)),
+                                            platform::UniqueFd(::open(setAside.c_str(), O_RDONLY))};
+        for (const platform::UniqueFd& held : holds)
+            ASSERT_EQ(::flock(held.get(), LOCK_EX | LOCK_NB), 0);
+        fs::last_write_time(newCopy, fs::last_write_time(newCopy) - std::chrono::hours(24));
+        ASSERT_EQ(DeliveryError(order), std::nullopt);
+        EXPECT_EQ(ReadText(setAside), "the user's edit");
+        EXPECT_EQ(fs::file_size(newCopy), 1000u);
+    }
+    ASSERT_EQ(DeliveryError(order), std::nullopt);
+    const auto contents = Contents();
+    ASSERT_EQ(contents.size(), 2u);
+    EXPECT_TRUE(contents[0].starts_with("Приказ (прежняя копия от ")) << contents[0];
+    EXPECT_EQ(ReadText(Folder() / Utf8Path(contents[0])), "the user's edit");
+}
 
 // A document held open by the application that shows it is neither replaced nor
 // opened a second time; the earlier copy stays as it was.

@@ -1,6 +1,6 @@
 // Keeping a changed copy where the disk has no room for another file.
 #include "tests/support/linux/child_process.h"
-#include "tests/support/linux/scratch_home.h"
+#include "tests/support/linux/scratch_delivery.h"
 
 #include "tests/support/delivery.h"
 
@@ -16,24 +16,15 @@ namespace fs = std::filesystem;
 
 namespace {
 
-void WriteText(const fs::path& path, const std::string& text)
-{
-    std::ofstream(path, std::ios::binary | std::ios::trunc) << text;
-}
+using FullDisk = ScratchDelivery<>;
 
-class FullDisk : public ::testing::Test {
-protected:
-    ScratchHome home;
-    const TDocumentEntry& order = Entry("Button28");
-};
-
-// A tmpfs with room for the folder, the user's copy and one file more: the new copy
-// fits, but neither a hard link nor a copy of the user's would.
+// A tmpfs with room for the folder, the delivery's own folder in it, the user's copy and
+// one file more: the new copy fits, but neither a hard link nor a copy of the user's would.
 TEST_F(FullDisk, StillKeepsTheChangedCopyUnderItsName)
 {
     const fs::path disk = home.Root() / "disk";
     fs::create_directory(disk);
-    if (::mount("tmpfs", disk.c_str(), "tmpfs", 0, "size=4m,nr_inodes=3") != 0)
+    if (::mount("tmpfs", disk.c_str(), "tmpfs", 0, "size=4m,nr_inodes=4") != 0)
         GTEST_SKIP() << "mounting a tmpfs needs CAP_SYS_ADMIN: " << std::strerror(errno);
     const std::unique_ptr<const char, decltype(&::umount)> mounted(disk.c_str(), ::umount);
     fs::create_symlink(disk, home.Folder());
@@ -55,7 +46,7 @@ TEST_F(FullDisk, AKeptCopyThatCannotBeNamedStopsTheDeliveryAtOnce)
     EnsureDocumentFolder();
     WriteText(PathOf(order), "changed by the user");
     const RenameFault fault(" (прежняя копия от ", ENOSPC);
-    EXPECT_EQ(DeliveryError(order), "Cannot create file " + DocumentCatalog::PathOf(order));
+    EXPECT_EQ(DeliveryError(order), CannotCreate(order));
     EXPECT_EQ(fault.attempts, 1);
     EXPECT_EQ(ReadText(PathOf(order)), "changed by the user");
     EXPECT_EQ(home.FolderContents(), std::vector<std::string>{"Приказ.doc"});
@@ -69,7 +60,7 @@ TEST_F(FullDisk, AFailedPutBackStillLeavesTheChangedCopyInSight)
     WriteText(PathOf(order), "changed by the user");
     // In turn: the swap, the first keeping, the put-back, the second keeping.
     const RenameFault fault("", {0, EIO, EIO, 0});
-    EXPECT_EQ(DeliveryError(order), "Cannot create file " + DocumentCatalog::PathOf(order));
+    EXPECT_EQ(DeliveryError(order), CannotCreate(order));
     EXPECT_EQ(fault.attempts, 4);
     EXPECT_EQ(ReadFile(PathOf(order)), ReadFile(CarriedDocumentPath(order.fileName)));
     const auto contents = home.FolderContents();

@@ -1,6 +1,6 @@
 // Where the document folder is when the environment's HOME is missing or odd.
 #include "tests/support/linux/child_process.h"
-#include "tests/support/linux/scratch_home.h"
+#include "tests/support/linux/scratch_delivery.h"
 
 #include "tests/support/delivery.h"
 
@@ -14,10 +14,8 @@ namespace fs = std::filesystem;
 
 namespace {
 
-class Home : public ::testing::Test {
+class Home : public ScratchDelivery<> {
 protected:
-    ScratchHome home;
-    const TDocumentEntry& order = Entry("Button28");
     // Where a delivery runs from, which it must never write into.
     const fs::path workFolder = home.Root() / "work";
 
@@ -42,8 +40,8 @@ TEST_F(Home, ComesFromThePasswordDatabaseWhenHomeIsUnsetEmptyOrRelative)
     const passwd* nobody = ::getpwnam("nobody");
     ASSERT_NE(nobody, nullptr);
     ASSERT_FALSE(fs::exists(nobody->pw_dir));
-    const std::string expected = "Cannot create file " + std::string(nobody->pw_dir) + "/Tamblor/" +
-                                 std::string(order.fileName);
+    const std::string expected =
+        CannotCreate(std::string(nobody->pw_dir) + "/Tamblor/" + std::string(order.fileName));
     for (const char* value : {static_cast<const char*>(nullptr), "", "relative/home"}) {
         SCOPED_TRACE(value ? '"' + std::string(value) + '"' : "unset");
         if (value)
@@ -62,7 +60,7 @@ TEST_F(Home, WithNoneTheDeliveryWritesNothing)
     const unsigned unknownUser = 54321;
     ASSERT_EQ(::getpwuid(unknownUser), nullptr);
     const ChildOutcome outcome = RunAsUser(unknownUser, unknownUser, DeliverFromWorkFolder());
-    EXPECT_EQ(outcome.error, "Cannot create file " + std::string(order.fileName));
+    EXPECT_EQ(outcome.error, CannotCreate(order.fileName));
     EXPECT_TRUE(fs::is_empty(workFolder));
 }
 

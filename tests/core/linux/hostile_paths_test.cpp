@@ -1,7 +1,7 @@
 // What else than a plain file can stand at a document's path, and what another process
 // can do while a delivery runs.
 #include "tests/support/linux/child_process.h"
-#include "tests/support/linux/scratch_home.h"
+#include "tests/support/linux/scratch_delivery.h"
 
 #include "tests/support/delivery.h"
 
@@ -22,11 +22,6 @@
 namespace fs = std::filesystem;
 
 namespace {
-
-void WriteText(const fs::path& path, const std::string& text)
-{
-    std::ofstream(path, std::ios::binary | std::ios::trunc) << text;
-}
 
 // What stands at a path, as far as a delivery could change it.
 struct Standing {
@@ -51,12 +46,12 @@ Standing StandingAt(const fs::path& path)
 
 void MakeSocket(const fs::path& path)
 {
-    const int listener = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    const platform::UniqueFd listener(::socket(AF_UNIX, SOCK_STREAM, 0));
     sockaddr_un address{};
     address.sun_family = AF_UNIX;
     std::snprintf(address.sun_path, sizeof address.sun_path, "%s", path.c_str());
-    ASSERT_EQ(::bind(listener, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
-    ::close(listener);
+    ASSERT_EQ(::bind(listener.get(), reinterpret_cast<const sockaddr*>(&address), sizeof address),
+              0);
 }
 
 std::vector<std::string> KeptCopies(const ScratchHome& home)
@@ -71,10 +66,8 @@ std::vector<std::string> KeptCopies(const ScratchHome& home)
     return kept;
 }
 
-class HostileDelivery : public ::testing::Test {
+class HostileDelivery : public ScratchDelivery<> {
 protected:
-    ScratchHome home;
-    const TDocumentEntry& order = Entry("Button28");
     const fs::path outside = home.Root() / "outside.txt";
 };
 
@@ -107,7 +100,7 @@ TEST_F(HostileDelivery, RefusesAnythingButAFileAtTheDocumentsPath)
 
         const ChildOutcome outcome = RunWithDeadline(1, [&] { DeliverDocument(order, nullptr); });
         EXPECT_TRUE(outcome.finished) << "still waiting after a second";
-        EXPECT_EQ(outcome.error, "Cannot create file " + DocumentCatalog::PathOf(order));
+        EXPECT_EQ(outcome.error, CannotCreate(order));
         EXPECT_EQ(StandingAt(path), before);
         EXPECT_EQ(ReadText(outside), "the user's own file");
         EXPECT_EQ(ReadText(workbook), "the user's workbook");
@@ -188,39 +181,24 @@ std::string EditText(int number)
     ::_exit(0);
 }
 
-pid_t Start(const std::function<void()>& run)
-{
-    const pid_t pid = ::fork();
-    if (pid == 0)
-        run();
-    return pid;
-}
-
-int ExitCode(pid_t pid)
-{
-    int status = 0;
-    ::waitpid(pid, &status, 0);
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
-
 // Two deliveries of one document, each 200 times, while a third process edits it: every
 // edit ends either in a kept copy, whole, or under the editor's own next save.
 TEST_F(HostileDelivery, LosesNoEditToDeliveriesRunningAtOnce)
 {
     ASSERT_EQ(DeliveryError(order), std::nullopt);
-    int stop[2], report[2];
-    ASSERT_EQ(::pipe2(stop, O_NONBLOCK), 0);
-    ASSERT_EQ(::pipe(report), 0);
-    const pid_t editor = Start([&] {
-        ::close(stop[1]);
-        ::close(report[0]);
-        Edit(PathOf(order), stop[0], report[1]);
+    Pipe stop = MakePipe(O_NONBLOCK);
+    Pipe report = MakePipe();
+    ASSERT_TRUE(stop.read && report.read);
+    const pid_t editor = StartChild([&] {
+        stop.write.reset();
+        report.read.reset();
+        Edit(PathOf(order), stop.read.get(), report.write.get());
     });
-    ::close(stop[0]);
-    ::close(report[1]);
+    stop.read.reset();
+    report.write.reset();
     std::vector<pid_t> deliveries;
     for (int process = 0; process < 2; ++process)
-        deliveries.push_back(Start([&] {
+        deliveries.push_back(StartChild([&] {
             int failures = 0;
             for (int round = 0; round < 200; ++round)
                 try {
@@ -231,12 +209,13 @@ TEST_F(HostileDelivery, LosesNoEditToDeliveriesRunningAtOnce)
             ::_exit(std::min(failures, 255));
         }));
     for (const pid_t delivery : deliveries)
-        EXPECT_EQ(ExitCode(delivery), 0) << "deliveries that failed";
-    ::close(stop[1]);
+        EXPECT_EQ(ExitCodeOf(delivery), 0) << "deliveries that failed";
+    stop.write.reset();
     std::string text(1 << 16, '\0');
-    text.resize(std::size_t(std::max<ssize_t>(::read(report[0], text.data(), text.size()), 0)));
-    ::close(report[0]);
-    ASSERT_EQ(ExitCode(editor), 0);
+    text.resize(
+        std::size_t(std::max<ssize_t>(::read(report.read.get(), text.data(), text.size()), 0)));
+    report.read.reset();
+    ASSERT_EQ(ExitCodeOf(editor), 0);
 
     std::istringstream words(text);
     int last = 0;

@@ -2,18 +2,21 @@
 // the session would stop it, and what the next delivery makes of what it left.
 #include "tests/support/linux/child_process.h"
 #include "tests/support/linux/mounted_folder.h"
-#include "tests/support/linux/scratch_home.h"
+#include "tests/support/linux/scratch_delivery.h"
 
 #include "tests/support/delivery.h"
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <fstream>
 #include <map>
 #include <spawn.h>
 #include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
 
 extern char** environ;
 
@@ -47,13 +50,14 @@ const std::string kDeliverOne = TAMBLOR_DELIVER_ONE;
 constexpr const char* kButton = "Button28";
 
 // strace, with what it runs told that LeakSanitizer, where the build has it, cannot stop
-// the threads of a process that is being traced.
+// the threads of a process that is being traced, and that a library preloaded before
+// the sanitizer's is meant.
 std::vector<std::string> Traced(std::vector<std::string> options)
 {
     const char* sanitizer = std::getenv("ASAN_OPTIONS");
     options.insert(options.begin(), {"strace", "-qq", "-E",
                                      std::string("ASAN_OPTIONS=") + (sanitizer ? sanitizer : "") +
-                                         ":detect_leaks=0"});
+                                         ":detect_leaks=0:verify_asan_link_order=0"});
     options.insert(options.end(), {kDeliverOne, kButton});
     return options;
 }
@@ -80,21 +84,12 @@ std::vector<Call> CallsOfOneDelivery(const fs::path& log)
     return calls;
 }
 
-std::string Edited(std::string text)
-{
-    // The same size, so that only reading it through tells it apart.
-    text.replace(text.size() / 2, 15, "the user's edit");
-    return text;
-}
-
 // On the file system the tests run on, and on those that lack the calls it prefers.
-class InterruptedDelivery : public ::testing::TestWithParam<std::string> {
+class InterruptedDelivery : public ScratchDelivery<::testing::TestWithParam<std::string>> {
 protected:
-    ScratchHome home;
     MountedFolder disk{GetParam(), home.Root()};
-    const TDocumentEntry& order = Entry("Button28");
     const std::string carried = ReadText(CarriedDocumentPath(order.fileName));
-    const std::string edit = Edited(carried);
+    const std::string edit = EditedInTheMiddle(carried);
 
     void SetUp() override
     {
@@ -110,34 +105,10 @@ protected:
         std::ofstream(PathOf(order), std::ios::binary) << edit;
     }
 
-    // The names of a delivery's own begin with the time it began; these are made to
-    // look begun ten minutes ago, so that the next delivery takes them for cut short.
-    void AgeWhatWasLeft()
-    {
-        const std::string prefix = ".Приказ.doc.tamblor-";
-        for (const std::string& name : home.FolderContents()) {
-            if (!name.starts_with(prefix))
-                continue;
-            const auto begun = std::stoull(name.substr(prefix.size(), 8), nullptr, 16);
-            char stamp[9];
-            std::snprintf(stamp, sizeof stamp, "%08llx", begun - 600);
-            fs::rename(home.Folder() / Utf8Path(name),
-                       home.Folder() / Utf8Path(prefix + stamp + name.substr(prefix.size() + 8)));
-        }
-    }
-
     // What stands in the folder, each file by what it holds.
     std::string Summary() const
     {
-        std::string summary;
-        for (const std::string& name : home.FolderContents()) {
-            const std::string text = ReadText(home.Folder() / Utf8Path(name));
-            summary += (summary.empty() ? "" : ", ") + name + ": " +
-                       (text == edit      ? "edit"
-                        : text == carried ? "document"
-                                          : std::to_string(text.size()) + " other bytes");
-        }
-        return summary;
+        return ::Summary(home.Folder(), home.FolderContents(), edit, carried);
     }
 
     // From the user's edit, a delivery sent the signal on entering the call.
@@ -176,7 +147,6 @@ TEST_P(InterruptedDelivery, KilledAtAnyCallLosesNoEditAndTheNextDeliverySettlesW
         const int status = DeliverSignalledAt(call, "SIGKILL");
         EXPECT_TRUE(WIFSIGNALED(status) || WEXITSTATUS(status) != 0) << at << ": not killed";
         const std::string afterKill = Summary();
-        AgeWhatWasLeft();
         EXPECT_EQ(RunProgram({kDeliverOne, kButton}), 0) << at;
         std::printf("%s, killed at %s: [%s], after the next delivery: [%s]\n", GetParam().c_str(),
                     at.c_str(), afterKill.c_str(), Summary().c_str());
@@ -209,13 +179,94 @@ TEST_P(InterruptedDelivery, ASaveInTheMomentTheNameStandsEmptyKeepsIt)
         std::ofstream(home.Folder() / "saving.tmp", std::ios::binary) << "saved meanwhile";
         fs::rename(home.Folder() / "saving.tmp", PathOf(order));
     });
-    EXPECT_EQ(DeliveryError(order), "Cannot create file " + DocumentCatalog::PathOf(order));
+    EXPECT_EQ(DeliveryError(order), CannotCreate(order));
     EXPECT_TRUE(save.ran);
     EXPECT_EQ(ReadText(PathOf(order)), "saved meanwhile");
     const auto contents = home.FolderContents();
     ASSERT_EQ(contents.size(), 2u) << Summary();
     EXPECT_TRUE(contents[0].starts_with("Приказ (прежняя копия от ")) << contents[0];
     EXPECT_EQ(ReadText(home.Folder() / Utf8Path(contents[0])), edit);
+}
+
+// A save in place, which truncates the file and writes it again, that a delivery comes in
+// the middle of: the rest of the save still ends in a file the user sees, whole.
+TEST_P(InterruptedDelivery, ASaveInPlaceThatADeliveryComesInTheMiddleOfEndsWholeInSight)
+{
+    for (const std::size_t split :
+         {std::size_t(0), std::size_t(4096), edit.size() / 2, edit.size() - 1}) {
+        const std::string at =
+            "saved in place, delivered after " + std::to_string(split) + " bytes";
+        StartWithTheUsersEdit();
+        std::ofstream saving(PathOf(order), std::ios::binary | std::ios::trunc);
+        saving.write(edit.data(), std::streamsize(split)).flush();
+        EXPECT_EQ(RunProgram({kDeliverOne, kButton}), 0) << at;
+        saving.write(edit.data() + split, std::streamsize(edit.size() - split)).flush();
+        saving.close();
+        // bindfs names a file by its path: the kept name is another file to the kernel,
+        // whose size it takes for a second from what the link reported.
+        if (GetParam() == "bindfs")
+            std::this_thread::sleep_for(std::chrono::milliseconds(1100));
+        ExpectNothingLost(at, true);
+    }
+}
+
+// Two deliveries into one folder at once, one on a clock an hour ahead of the other's,
+// or behind it, each slowed where they race: one waits before each rename, so that the
+// other finds its files at work; the other waits before each removal, so that what it
+// judged may have changed by then.
+TEST_P(InterruptedDelivery, TwoDeliveriesAtOnceOnClocksApartLoseNoEdit)
+{
+    const fs::path fakeTime = "/usr/lib/x86_64-linux-gnu/faketime/libfaketime.so.1";
+    if (!fs::exists(fakeTime))
+        GTEST_SKIP() << "libfaketime is missing";
+    for (const std::string offset : {"+1h", "-1h"}) {
+        StartWithTheUsersEdit();
+        std::vector<std::string> slowed =
+            Traced({"-o", "/dev/null", "-e", "inject=renameat2:delay_enter=300000"});
+        std::vector<char*> argv;
+        for (std::string& argument : slowed)
+            argv.push_back(argument.data());
+        argv.push_back(nullptr);
+        pid_t first = 0;
+        ASSERT_EQ(::posix_spawnp(&first, argv[0], nullptr, nullptr, argv.data(), environ), 0);
+        ::usleep(50000);
+        const int status = RunProgram(Traced(
+            {"-o", "/dev/null", "-E", "LD_PRELOAD=" + fakeTime.string(), "-E", "FAKETIME=" + offset,
+             "-E", "FAKETIME_DONT_FAKE_MONOTONIC=1", "-e", "inject=unlinkat:delay_enter=400000"}));
+        int firstStatus = 0;
+        ::waitpid(first, &firstStatus, 0);
+        std::printf("%s, the second on a clock %s: exits %d and %d, [%s]\n", GetParam().c_str(),
+                    offset.c_str(), WEXITSTATUS(firstStatus), WEXITSTATUS(status),
+                    Summary().c_str());
+        int editsInSight = 0;
+        for (const std::string& name : home.FolderContents())
+            editsInSight +=
+                !name.starts_with('.') && ReadText(home.Folder() / Utf8Path(name)) == edit;
+        EXPECT_EQ(editsInSight, 1) << offset;
+    }
+}
+
+// What a delivery on a clock a year ahead left when it was killed between the swap and
+// the keeping is the next delivery's to settle, on the true clock.
+TEST_P(InterruptedDelivery, WhatADeliveryOnAClockAYearAheadLeftIsSettledByTheNext)
+{
+    const fs::path fakeTime = "/usr/lib/x86_64-linux-gnu/faketime/libfaketime.so.1";
+    if (!fs::exists(fakeTime))
+        GTEST_SKIP() << "libfaketime is missing";
+    if (GetParam() != "native")
+        GTEST_SKIP() << "the swap is the first rename only where names can be exchanged";
+    StartWithTheUsersEdit();
+    // The swap, then the keeping, where it is killed.
+    const int status = RunProgram(Traced(
+        {"-o", "/dev/null", "-E", "LD_PRELOAD=" + fakeTime.string(), "-E", "FAKETIME=+365d", "-E",
+         "FAKETIME_DONT_FAKE_MONOTONIC=1", "-e", "inject=renameat2:signal=SIGKILL:when=2"}));
+    ASSERT_TRUE(WIFSIGNALED(status)) << status;
+    const std::string afterKill = Summary();
+    ASSERT_NE(afterKill.find(".tamblor/.Приказ.doc.tamblor-"), std::string::npos) << afterKill;
+    EXPECT_EQ(RunProgram({kDeliverOne, kButton}), 0);
+    std::printf("killed on a clock a year ahead: [%s], after the next delivery: [%s]\n",
+                afterKill.c_str(), Summary().c_str());
+    ExpectNothingLost("a year ahead", true);
 }
 
 INSTANTIATE_TEST_SUITE_P(FileSystems, InterruptedDelivery,

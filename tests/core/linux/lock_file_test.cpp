@@ -1,6 +1,6 @@
 // LibreOffice's lock file beside a document: when it keeps a delivery from replacing it.
 #include "tests/support/linux/child_process.h"
-#include "tests/support/linux/scratch_home.h"
+#include "tests/support/linux/scratch_delivery.h"
 
 #include "tests/support/delivery.h"
 
@@ -10,6 +10,7 @@
 #include <chrono>
 #include <climits>
 #include <csignal>
+#include <fcntl.h>
 #include <fstream>
 #include <functional>
 #include <sys/wait.h>
@@ -19,11 +20,6 @@
 namespace fs = std::filesystem;
 
 namespace {
-
-void WriteText(const fs::path& path, const std::string& text)
-{
-    std::ofstream(path, std::ios::binary | std::ios::trunc) << text;
-}
 
 std::string ThisHost()
 {
@@ -40,12 +36,10 @@ std::string LockFileText(const std::string& host)
            ",18.12.2026 10:00,file:///home/user/.config/libreoffice/4;";
 }
 
-class LockFile : public ::testing::Test {
+class LockFile : public ScratchDelivery<> {
 protected:
-    ScratchHome home;
-    const TDocumentEntry& order = Entry("Button28");
     const fs::path lockFile = home.Folder() / Utf8Path(".~lock.Приказ.doc#");
-    const std::string refused = "Cannot create file " + DocumentCatalog::PathOf(order);
+    const std::string refused = CannotCreate(order);
 
     // The document as the user left it, with a lock file beside it.
     void Prepare(const std::function<void()>& makeLockFile)
@@ -114,21 +108,21 @@ class LibreOffice {
 public:
     LibreOffice(const fs::path& profile, const fs::path& document)
     {
-        int output[2];
-        if (::pipe(output) != 0)
+        // Its ends close in the office, which has its output in their place.
+        Pipe output = MakePipe(O_CLOEXEC);
+        if (!output.read)
             return;
         pid_ = ::fork();
         if (pid_ == 0) {
             ::setpgid(0, 0);
-            ::dup2(output[1], STDOUT_FILENO);
-            ::dup2(output[1], STDERR_FILENO);
+            ::dup2(output.write.get(), STDOUT_FILENO);
+            ::dup2(output.write.get(), STDERR_FILENO);
             const std::string installation = "-env:UserInstallation=file://" + profile.string();
             ::execlp("soffice", "soffice", "--headless", "--norestore", "--nologo",
                      installation.c_str(), document.c_str(), nullptr);
             ::_exit(127);
         }
-        ::close(output[1]);
-        output_ = output[0];
+        output_ = std::move(output.read);
     }
     ~LibreOffice() { Crash(); }
 
@@ -139,16 +133,16 @@ public:
             return;
         ::kill(-pid_, SIGKILL);
         char buffer[256];
-        while (::read(output_, buffer, sizeof buffer) > 0) {
+        while (::read(output_.get(), buffer, sizeof buffer) > 0) {
         }
-        ::close(output_);
+        output_.reset();
         ::waitpid(pid_, nullptr, 0);
         pid_ = -1;
     }
 
 private:
     pid_t pid_ = -1;
-    int output_ = -1;
+    platform::UniqueFd output_;
 };
 
 bool HasLibreOffice()

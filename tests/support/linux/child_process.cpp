@@ -4,7 +4,9 @@
 
 #include <cerrno>
 #include <csignal>
+#include <cstdio>
 #include <dlfcn.h>
+#include <exception>
 #include <fcntl.h>
 #include <grp.h>
 #include <pwd.h>
@@ -14,23 +16,57 @@
 #include <tuple>
 #include <unistd.h>
 
+Pipe MakePipe(int flags)
+{
+    int ends[2];
+    if (::pipe2(ends, flags) != 0)
+        return {};
+    return {platform::UniqueFd(ends[0]), platform::UniqueFd(ends[1])};
+}
+
+pid_t StartChild(const std::function<void()>& run)
+{
+    const pid_t pid = ::fork();
+    if (pid != 0)
+        return pid;
+    int code = 0;
+    try {
+        run();
+    } catch (const std::exception& error) {
+        std::fprintf(stderr, "a child of the tests threw: %s\n", error.what());
+        code = 125;
+    } catch (...) {
+        std::fprintf(stderr, "a child of the tests threw something that is no exception\n");
+        code = 125;
+    }
+    ::_exit(code);
+}
+
+int ExitCodeOf(pid_t child)
+{
+    int status = 0;
+    if (child <= 0 || ::waitpid(child, &status, 0) != child)
+        return -1;
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
 namespace {
 
 // Set in a child that is to stop in its next fdatasync until the parent lets it go on.
 int pauseReport = -1;
 int pauseResume = -1;
 
-// Runs `meanwhile` in this process while the child runs.
+// Runs `meanwhile` in this process while the child runs. Anything else the action throws
+// ends the child unfinished, and is told on its error output.
 ChildOutcome RunInChild(
     const std::function<void()>& restrict, const std::function<void()>& action,
     const std::function<void()>& meanwhile = [] {})
 {
-    int channel[2];
-    if (::pipe(channel) != 0)
+    Pipe channel = MakePipe();
+    if (!channel.read)
         return {};
-    const pid_t pid = ::fork();
-    if (pid == 0) {
-        ::close(channel[0]);
+    const pid_t pid = StartChild([&] {
+        channel.read.reset();
         restrict();
         std::string report = "done";
         try {
@@ -38,21 +74,18 @@ ChildOutcome RunInChild(
         } catch (const Exception& error) {
             report = "error:" + error.Message();
         }
-        std::ignore = ::write(channel[1], report.data(), report.size());
-        ::_exit(0);
-    }
-    ::close(channel[1]);
+        std::ignore = ::write(channel.write.get(), report.data(), report.size());
+    });
+    channel.write.reset();
     meanwhile();
     std::string report;
     char buffer[512];
-    for (ssize_t got; (got = ::read(channel[0], buffer, sizeof buffer)) > 0;)
+    for (ssize_t got; (got = ::read(channel.read.get(), buffer, sizeof buffer)) > 0;)
         report.append(buffer, std::size_t(got));
-    ::close(channel[0]);
-    int status = 0;
-    ::waitpid(pid, &status, 0);
+    channel.read.reset();
 
     ChildOutcome outcome;
-    outcome.finished = WIFEXITED(status) && WEXITSTATUS(status) == 0 && !report.empty();
+    outcome.finished = ExitCodeOf(pid) == 0 && !report.empty();
     if (report.starts_with("error:"))
         outcome.error = report.substr(6);
     return outcome;
@@ -203,27 +236,27 @@ ChildOutcome RunWithDeadline(unsigned seconds, const std::function<void()>& acti
 ChildOutcome RunPausedAtFlush(const std::function<void()>& meanwhile,
                               const std::function<void()>& action)
 {
-    int report[2], resume[2];
-    if (::pipe(report) != 0 || ::pipe(resume) != 0)
+    Pipe report = MakePipe();
+    Pipe resume = MakePipe();
+    if (!report.read || !resume.read)
         return {};
-    const ChildOutcome outcome = RunInChild(
+    return RunInChild(
         [&] {
-            ::close(report[0]);
-            ::close(resume[1]);
-            pauseReport = report[1];
-            pauseResume = resume[0];
+            report.read.reset();
+            resume.write.reset();
+            pauseReport = report.write.release();
+            pauseResume = resume.read.release();
         },
         action,
         [&] {
-            ::close(report[1]);
-            ::close(resume[0]);
+            report.write.reset();
+            resume.read.reset();
             char paused = 0;
-            if (::read(report[0], &paused, 1) == 1)
+            if (::read(report.read.get(), &paused, 1) == 1)
                 meanwhile();
-            ::close(resume[1]);
-            ::close(report[0]);
+            resume.write.reset();
+            report.read.reset();
         });
-    return outcome;
 }
 
 WriteLockHolder::WriteLockHolder(const std::string& path) : HolderProcess(path, true) {}
@@ -232,36 +265,32 @@ OpenFileHolder::OpenFileHolder(const std::string& path) : HolderProcess(path, fa
 
 HolderProcess::HolderProcess(const std::string& path, bool takeLock)
 {
-    int locked[2], release[2];
-    if (::pipe(locked) != 0 || ::pipe(release) != 0)
+    Pipe locked = MakePipe();
+    Pipe release = MakePipe();
+    if (!locked.read || !release.read)
         return;
-    pid_ = ::fork();
-    if (pid_ == 0) {
-        ::close(locked[0]);
-        ::close(release[1]);
-        const int fd = ::open(path.c_str(), O_RDWR);
+    pid_ = StartChild([&] {
+        locked.read.reset();
+        release.write.reset();
+        const platform::UniqueFd file(::open(path.c_str(), O_RDWR));
         struct flock lock {};
         lock.l_type = F_WRLCK;
         lock.l_whence = SEEK_SET;
-        const char ok = fd >= 0 && (!takeLock || ::fcntl(fd, F_SETLK, &lock) == 0) ? '1' : '0';
-        std::ignore = ::write(locked[1], &ok, 1);
+        const char ok = file && (!takeLock || ::fcntl(file.get(), F_SETLK, &lock) == 0) ? '1' : '0';
+        std::ignore = ::write(locked.write.get(), &ok, 1);
         char ignored;
-        std::ignore = ::read(release[0], &ignored, 1);
-        ::_exit(0);
-    }
-    ::close(locked[1]);
-    ::close(release[0]);
+        std::ignore = ::read(release.read.get(), &ignored, 1);
+    });
+    locked.write.reset();
+    release.read.reset();
     char ok = '0';
-    std::ignore = ::read(locked[0], &ok, 1);
-    ::close(locked[0]);
+    std::ignore = ::read(locked.read.get(), &ok, 1);
     holds_ = ok == '1';
-    release_ = release[1];
+    release_ = std::move(release.write);
 }
 
 HolderProcess::~HolderProcess()
 {
-    if (release_ >= 0)
-        ::close(release_);
-    if (pid_ > 0)
-        ::waitpid(pid_, nullptr, 0);
+    release_.reset();
+    ExitCodeOf(pid_);
 }

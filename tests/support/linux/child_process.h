@@ -1,14 +1,30 @@
 #pragma once
 
+#include "platform/linux/unique_fd.h"
+
 #include <functional>
 #include <optional>
 #include <string>
+#include <sys/types.h>
 #include <vector>
+
+// Both ends of a pipe, each closed with its owner; both empty where the system gives
+// none.
+struct Pipe {
+    platform::UniqueFd read, write;
+};
+Pipe MakePipe(int flags = 0);
+
+// Runs `run` in a child process that ends with it, whatever it throws, so that a child
+// never goes back to run the rest of the tests. Returns the child's pid, or -1.
+pid_t StartChild(const std::function<void()>& run);
+// The exit code of the child, once it has ended; -1 where a signal ended it.
+int ExitCodeOf(pid_t child);
 
 // Runs an action in a child process under a restriction that the test process itself
 // must not carry, and tells what the action threw.
 struct ChildOutcome {
-    bool finished = false;            // the child ran the action to its end
+    bool finished = false;            // the child ran the action to its end, or to an Exception
     std::optional<std::string> error; // the message of the Exception it threw
 };
 
@@ -72,8 +88,8 @@ protected:
 
 private:
     bool holds_ = false;
-    int pid_ = -1;
-    int release_ = -1;
+    pid_t pid_ = -1;
+    platform::UniqueFd release_;
 };
 
 // ...holding an fcntl write lock on it,

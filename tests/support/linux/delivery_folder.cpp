@@ -1,9 +1,9 @@
 #include "tests/support/delivery_folder.h"
 
+#include "tests/support/delivery.h"
 #include "tests/support/linux/scratch_home.h"
 
 #include <algorithm>
-#include <fstream>
 
 struct DeliveryFolder::Impl {
     ScratchHome home;
@@ -41,6 +41,5 @@ std::string DeliveryFolder::LaunchOf(const TDocumentEntry& entry) const
 
 void DeliveryFolder::Edit(const std::filesystem::path& path, std::string_view text) const
 {
-    std::ofstream(path, std::ios::binary | std::ios::trunc)
-        .write(text.data(), std::streamsize(text.size()));
+    WriteText(path, text);
 }

@@ -23,7 +23,8 @@ constexpr const char* kDocumentTypes[] = {
     "application/octet-stream",
 };
 
-void WriteText(const std::filesystem::path& path, const std::string& text)
+// A file of the home's set-up, with the folders it lies in.
+void Install(const std::filesystem::path& path, std::string_view text)
 {
     std::filesystem::create_directories(path.parent_path());
     std::ofstream(path) << text;
@@ -39,16 +40,16 @@ ScratchHome::ScratchHome()
     std::filesystem::permissions(root_, std::filesystem::perms(0755));
 
     const auto recorder = root_ / "recorder";
-    WriteText(recorder,
-              "#!/bin/sh\nprintf '%s\\n' \"$1\" >> '" + (root_ / "launches").string() + "'\n");
+    Install(recorder,
+            "#!/bin/sh\nprintf '%s\\n' \"$1\" >> '" + (root_ / "launches").string() + "'\n");
     std::filesystem::permissions(recorder, std::filesystem::perms(0755));
-    WriteText(root_ / "data/applications/recorder.desktop",
-              "[Desktop Entry]\nType=Application\nName=Recorder\nExec=" + recorder.string() +
-                  " %f\n");
+    Install(root_ / "data/applications/recorder.desktop",
+            "[Desktop Entry]\nType=Application\nName=Recorder\nExec=" + recorder.string() +
+                " %f\n");
     std::string defaults = "[Default Applications]\n";
     for (const char* type : kDocumentTypes)
         defaults += std::string(type) + "=recorder.desktop\n";
-    WriteText(root_ / "config/mimeapps.list", defaults);
+    Install(root_ / "config/mimeapps.list", defaults);
 
     const auto runtime = root_ / "runtime";
     std::filesystem::create_directory(runtime);
@@ -91,8 +92,14 @@ std::vector<std::string> ScratchHome::FolderContents() const
 {
     std::vector<std::string> names;
     if (std::filesystem::is_directory(Folder()))
-        for (const auto& item : std::filesystem::directory_iterator(Folder()))
-            names.push_back(item.path().filename().string());
+        for (const auto& item : std::filesystem::directory_iterator(Folder())) {
+            if (item.path().filename() != kDeliverysOwnFolder || !item.is_directory()) {
+                names.push_back(item.path().filename().string());
+                continue;
+            }
+            for (const auto& own : std::filesystem::directory_iterator(item.path()))
+                names.push_back(kDeliverysOwnFolder + ('/' + own.path().filename().string()));
+        }
     std::ranges::sort(names);
     return names;
 }
