@@ -36,8 +36,9 @@ TEST_F(Delivery, LeavesWhatAnotherDeliveryHoldsToIt)
     WriteText(newCopy, ReadText(CarriedDocumentPath(order.fileName)).substr(0, 1000));
     WriteText(setAside, "the user's edit");
     {
-        const platform::UniqueFd holds[] = {platform::UniqueFd(::open(newCopy.c_str(), O_RDONLY)),
-                                            platform::UniqueFd(::open(setAside.c_str(), O_RDONLY))};
+        const platform::UniqueFd holds[] = {
+            platform::UniqueFd(::open(newCopy.c_str(), O_RDONLY | O_CLOEXEC)),
+            platform::UniqueFd(::open(setAside.c_str(), O_RDONLY | O_CLOEXEC))};
         for (const platform::UniqueFd& held : holds)
             ASSERT_EQ(::flock(held.get(), LOCK_EX | LOCK_NB), 0);
         fs::last_write_time(newCopy, fs::last_write_time(newCopy) - std::chrono::hours(24));
@@ -47,7 +48,7 @@ TEST_F(Delivery, LeavesWhatAnotherDeliveryHoldsToIt)
     }
     ASSERT_EQ(DeliveryError(order), std::nullopt);
     const auto contents = Contents();
-    ASSERT_EQ(contents.size(), 2u);
+    ASSERT_EQ(contents.size(), 2u) << testing::PrintToString(contents);
     EXPECT_TRUE(contents[0].starts_with("Приказ (прежняя копия от ")) << contents[0];
     EXPECT_EQ(ReadText(Folder() / Utf8Path(contents[0])), "the user's edit");
 }
