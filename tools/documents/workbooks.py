@@ -10,6 +10,7 @@ import pathlib
 from dataclasses import dataclass, field, replace
 
 import xlrd
+from com.sun.star.sheet.ValidationType import ANY
 from com.sun.star.table.CellContentType import FORMULA
 
 from .calc import Calc, used_area
@@ -93,6 +94,11 @@ def _check_protection(document: Document, sheets) -> None:
                     faults.append(f"{name}!{_cell_name(r, c)} is a formula left unlocked")
                 elif cell.CellBackColor == INPUT_COLOR and locked:
                     faults.append(f"{name}!{_cell_name(r, c)} is an input cell left locked")
+                # Calc reads a rule it cannot parse as "any value", keeping its message: the
+                # cell then takes whatever is typed while the sheet seems to check it.
+                validation = cell.Validation
+                if validation.Type == ANY and validation.ShowErrorMessage:
+                    faults.append(f"{name}!{_cell_name(r, c)} has a validation without its rule")
     if faults:
         raise CheckError(f"{document.name}: {'; '.join(faults[:_SHOWN_DIFFERENCES])}")
 
