@@ -538,7 +538,7 @@ def _nci_case(name, result, summary=None, elsewhere=None, ties=None):
         name,
         "Свод МСФО",
         {(_NCI_PROFIT, "B"): 50, (_NCI_INCOME, "B"): 50} if summary is None else summary,
-        {("Неконтролирующая доля сходится", "B"): result, **(ties or {})},
+        {("Сверка неконтролирующей доли", "B"): result, **(ties or {})},
         elsewhere=tuple(sheets.items()),
     )
 
@@ -561,7 +561,7 @@ _WORKSHEET_CASES += [
               summary={(_NCI_PROFIT, "B"): 50, (_NCI_INCOME, "B"): 60},
               elsewhere={"Консолидация": {("Прочий совокупный доход", "E"): 50}}),
     _FormCase("a single entity without a consolidation", "Свод МСФО", {},
-              {("Неконтролирующая доля сходится", "B"): "не заполнено"}),
+              {("Сверка неконтролирующей доли", "B"): "не заполнено"}),
 ]
 
 check_cash_flow = _form_cases(_CASH_FLOW_CASES)
