@@ -143,6 +143,8 @@ class _FormCase:
     rows: tuple[str, list[tuple]] = ("", [])
     inserted_above: str | None = None
     copied: bool = True  # the inserted row filled with a copy of the prepared row above it
+    # Figures entered on other sheets first, each sheet's cells named as on this one.
+    elsewhere: tuple[tuple[str, dict[tuple[str, str], float | None]], ...] = ()
 
 
 _CASH_OPENING = "Денежные средства и их эквиваленты на начало периода"
@@ -228,6 +230,15 @@ _BY_NATURE_CASES = [
 ]
 
 
+def _row_labels(sheet) -> list[str]:
+    """Each row's label: the text of its column A, or of B where A holds a line's number."""
+    return [
+        row[1] if isinstance(row[0], float) and isinstance(row[1], str) else
+        row[0] if isinstance(row[0], str) else ""
+        for row in used_area(sheet).getDataArray()
+    ]
+
+
 def _form_cases(cases: list[_FormCase]):
     def check(document: Document, path: pathlib.Path, calc: Calc) -> None:
         failures = []
@@ -237,15 +248,19 @@ def _form_cases(cases: list[_FormCase]):
                     failures.append(f"{case.name}: no sheet {case.sheet}")
                     continue
                 sheet = book.Sheets.getByName(case.sheet)
-                rows = used_area(sheet).getDataArray()
-                labels = [row[0] if isinstance(row[0], str) else "" for row in rows]
+                labels = _row_labels(sheet)
 
-                def cell(label: str, column: str):
+                def cell(label: str, column: str, on=sheet, labels=labels):
                     row = next((r for r, text in enumerate(labels) if text.startswith(label)), None)
                     if row is None:
                         raise CheckError(f"{document.name}: {case.name}: no row {label!r}")
-                    return sheet.getCellByPosition(ord(column) - ord("A"), row)
+                    return on.getCellByPosition(ord(column) - ord("A"), row)
 
+                for name, entered in case.elsewhere:
+                    other = book.Sheets.getByName(name)
+                    for (label, column), value in entered.items():
+                        if value is not None:
+                            cell(label, column, other, _row_labels(other)).setValue(value)
                 for (label, column), value in case.entered.items():
                     if value is not None:
                         cell(label, column).setValue(value)
@@ -501,6 +516,52 @@ _WORKSHEET_CASES = [
                   changed={("Отложенные налоговые обязательства по отчету", "E"): 190}),
     _deferred_tax("a tax base typed as text", "не сходится",
                  filled=[*_TEMPORARY_DIFFERENCES[:3], ("Налоговый убыток", 0, "200")]),
+]
+
+# The same group on «Свод МСФО»: the interest of 250 in equity through the transformation and in
+# the transition's current year, and its 50 of profit and of comprehensive income, as the
+# consolidation computes them.
+_NCI = "Неконтролирующая доля"
+_NCI_PROFIT = "Прибыль (убыток), приходящаяся на неконтролирующую долю"
+_NCI_INCOME = "Совокупный доход, приходящийся на неконтролирующую долю"
+_NCI_ELSEWHERE = {
+    "Консолидация": _GROUP,
+    "Трансформация": {(_NCI, "C"): 250},
+    "Переход на МСФО": {(_NCI, "D"): 250},
+}
+
+
+def _nci_case(name, result, summary=None, elsewhere=None, ties=None):
+    sheets = {sheet: {**figures, **(elsewhere or {}).get(sheet, {})}
+              for sheet, figures in _NCI_ELSEWHERE.items()}
+    return _FormCase(
+        name,
+        "Свод МСФО",
+        {(_NCI_PROFIT, "B"): 50, (_NCI_INCOME, "B"): 50} if summary is None else summary,
+        {("Сверка неконтролирующей доли", "B"): result, **(ties or {})},
+        elsewhere=tuple(sheets.items()),
+    )
+
+
+_WORKSHEET_CASES += [
+    _nci_case("the group's interest the same everywhere", "сходится",
+              ties={(f"{_NCI} по листу", "B"): 250, (f"{_NCI_PROFIT}, по", "B"): 50,
+                    (f"{_NCI_INCOME}, по", "B"): 50}),
+    _nci_case("the interest's share of profit entered other", "не сходится",
+              summary={(_NCI_PROFIT, "B"): 40, (_NCI_INCOME, "B"): 50}),
+    _nci_case("the interest in equity through the transformation other", "не сходится",
+              elsewhere={"Трансформация": {(_NCI, "C"): 240}}),
+    _nci_case("the transition left blank", "сходится",
+              elsewhere={"Переход на МСФО": {(_NCI, "D"): None}}),
+    _nci_case("the interest at the transition's current year other", "не сходится",
+              elsewhere={"Переход на МСФО": {(_NCI, "D"): 240}}),
+    _nci_case("the subsidiary's other comprehensive income left out of the interest's",
+              "не сходится", elsewhere={"Консолидация": {("Прочий совокупный доход", "E"): 50}}),
+    _nci_case("the subsidiary's other comprehensive income in the interest's", "сходится",
+              summary={(_NCI_PROFIT, "B"): 50, (_NCI_INCOME, "B"): 60},
+              elsewhere={"Консолидация": {("Прочий совокупный доход", "E"): 50}}),
+    _FormCase("a single entity without a consolidation", "Свод МСФО", {},
+              {("Сверка неконтролирующей доли", "B"): "не заполнено"}),
 ]
 
 check_cash_flow = _form_cases(_CASH_FLOW_CASES)
