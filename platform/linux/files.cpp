@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <array>
 #include <cerrno>
+#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <ctime>
@@ -17,6 +18,7 @@
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/statfs.h>
+#include <thread>
 #include <unistd.h>
 
 // By hand on POSIX calls rather than QSaveFile: every step names the file through its
@@ -162,6 +164,13 @@ std::optional<Identity> IdentityAt(Name at)
 bool Lock(int file)
 {
     return ::flock(file, LOCK_EX | LOCK_NB) == 0;
+}
+
+// Once a new copy stands at the document's name it is no longer this delivery's to
+// guard: another delivery that swaps it out at once must find it free to judge.
+void Unlock(int file)
+{
+    (void)::flock(file, LOCK_UN);
 }
 
 // The regular file at the name, held open and locked, once no other delivery holds it
@@ -498,11 +507,21 @@ int FileReplacement::Impl::Swap()
         return error;
     freshStands = false;
     committed = true;
-    if (UniqueFd file = OpenLocked(FreshAt())) {
-        replaced = SetAside(own, folder, freshName, std::move(file));
-        return 0;
+    Unlock(fresh.get());
+    // Another delivery that put its new copy in moments before lets go of it at once, and
+    // one that claims a file moves it away at once: either is waited for, briefly.
+    for (int attempt = 0; attempt < 20; ++attempt) {
+        if (UniqueFd file = OpenLocked(FreshAt())) {
+            replaced = SetAside(own, folder, freshName, std::move(file));
+            return 0;
+        }
+        struct stat status {};
+        if (::fstatat(Own(), freshName.c_str(), &status, AT_SYMLINK_NOFOLLOW) != 0 ||
+            !S_ISREG(status.st_mode))
+            break;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
-    // Gone, or locked: another delivery has claimed it, and settles it.
+    // Gone, or still locked: another delivery has claimed it, and settles it.
     struct stat status {};
     if (::fstatat(Own(), freshName.c_str(), &status, AT_SYMLINK_NOFOLLOW) != 0 ||
         S_ISREG(status.st_mode))
@@ -544,6 +563,7 @@ int FileReplacement::Impl::Place()
     if (renamed.error == 0) {
         freshStands = renamed.fromStands; // a second name of the new copy, removed at the end
         committed = true;
+        Unlock(fresh.get());
     }
     return renamed.error;
 }
@@ -581,7 +601,8 @@ bool FileReplacement::Restore() noexcept
     impl.committed = false;
     impl.replaced.reset();
     impl.freshName = aside;
-    impl.freshStands = IdentityAt(impl.FreshAt()) == IdentityOf(impl.fresh.get());
+    impl.freshStands =
+        Lock(impl.fresh.get()) && IdentityAt(impl.FreshAt()) == IdentityOf(impl.fresh.get());
     if (impl.freshStands)
         return true;
     if (UniqueFd file = OpenLocked(impl.FreshAt()))
