@@ -47,16 +47,17 @@ bool Settle(platform::SetAsideFile& file, const TDocumentEntry& entry, Document 
 // should that fail too, keeping it is tried once more, so that it is left under a hidden
 // name only when the file system refuses every step.
 void SettleReplaced(platform::FileReplacement& file, const TDocumentEntry& entry, Document document,
-                    bool committed, const std::string& path)
+                    const platform::Status& committed, const std::string& path)
 {
     platform::SetAsideFile* replaced = file.Replaced();
     if (replaced && !Settle(*replaced, entry, document)) {
         if (committed && !file.Restore() && file.Replaced())
             (void)KeepAsEarlierCopy(*file.Replaced(), entry);
-        throw EFCreateError(path);
+        throw EFCreateError(path, committed ? platform::Status(platform::Step::KeepReplaced, {})
+                                            : committed);
     }
     if (!committed)
-        throw EFCreateError(path);
+        throw EFCreateError(path, committed);
 }
 
 } // namespace
@@ -76,14 +77,14 @@ std::string SaveDocument(const TDocumentEntry& entry)
     const platform::EndRequestsHeld endRequestsHeld;
     // The earlier copy stays as it was unless every byte of the new one was written.
     platform::FileReplacement file(place);
-    const bool opened = file.Open();
+    const platform::Status opened = file.Open();
     // One that cannot be kept now stays hidden for the next delivery to try again.
     for (platform::SetAsideFile& leftover : file.Leftovers())
         (void)Settle(leftover, entry, document);
     if (!opened)
-        throw EFCreateError(path);
-    if (!file.Write(document))
-        throw EWriteError();
+        throw EFCreateError(path, opened);
+    if (const platform::Status written = file.Write(document); !written)
+        throw EWriteError(written);
     SettleReplaced(file, entry, document, file.Commit(), path);
     return path;
 }

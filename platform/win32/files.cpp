@@ -45,8 +45,9 @@ std::optional<ULONGLONG> IdentityOf(HANDLE file)
     return (ULONGLONG(information.nFileIndexHigh) << 32) | information.nFileIndexLow;
 }
 
-// Renames the file a handle holds, never replacing another.
-bool RenameHeldFile(HANDLE file, const std::wstring& to)
+// Renames the file a handle holds, never replacing another; the error is read before
+// the buffer goes.
+DWORD RenameHeldFile(HANDLE file, const std::wstring& to)
 {
     std::vector<std::byte> buffer(sizeof(FILE_RENAME_INFO) + to.size() * sizeof(wchar_t));
     auto* rename = reinterpret_cast<FILE_RENAME_INFO*>(buffer.data());
@@ -54,7 +55,14 @@ bool RenameHeldFile(HANDLE file, const std::wstring& to)
     rename->RootDirectory = nullptr;
     rename->FileNameLength = DWORD(to.size() * sizeof(wchar_t));
     std::memcpy(rename->FileName, to.data(), rename->FileNameLength);
-    return SetFileInformationByHandle(file, FileRenameInfo, rename, DWORD(buffer.size()));
+    if (!SetFileInformationByHandle(file, FileRenameInfo, rename, DWORD(buffer.size())))
+        return GetLastError();
+    return ERROR_SUCCESS;
+}
+
+Status Failed(Step step, DWORD error)
+{
+    return Status::System(step, int(error));
 }
 
 bool IsTakenName(DWORD error)
@@ -62,20 +70,30 @@ bool IsTakenName(DWORD error)
     return error == ERROR_ALREADY_EXISTS || error == ERROR_FILE_EXISTS;
 }
 
-// A plain file on disk, which Wine's MoveFileExW would replace even when read-only.
-bool IsReplaceable(HANDLE file)
+// A plain file on disk, which Wine's MoveFileExW would replace even when read-only; for
+// anything else, the error that Windows gives a write to it.
+DWORD ReplaceableError(HANDLE file)
 {
     BY_HANDLE_FILE_INFORMATION information{};
-    return GetFileType(file) == FILE_TYPE_DISK && GetFileInformationByHandle(file, &information) &&
-           !(information.dwFileAttributes & (FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_DIRECTORY |
-                                             FILE_ATTRIBUTE_REPARSE_POINT | FILE_ATTRIBUTE_DEVICE));
+    if (GetFileType(file) != FILE_TYPE_DISK)
+        return ERROR_ACCESS_DENIED;
+    if (!GetFileInformationByHandle(file, &information))
+        return GetLastError();
+    return information.dwFileAttributes & (FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_DIRECTORY |
+                                           FILE_ATTRIBUTE_REPARSE_POINT | FILE_ATTRIBUTE_DEVICE)
+               ? ERROR_ACCESS_DENIED
+               : ERROR_SUCCESS;
 }
 
-// With no sharing, so that nothing else changes it while it is judged and kept.
-UniqueHandle OpenToSetAside(const std::wstring& path, DWORD access)
+// With no sharing, so that nothing else changes it while it is judged and kept; where
+// asked, tells the call's error.
+UniqueHandle OpenToSetAside(const std::wstring& path, DWORD access, DWORD* error = nullptr)
 {
-    return Owned(CreateFileW(path.c_str(), access | DELETE, 0, nullptr, OPEN_EXISTING,
-                             FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
+    const HANDLE file = CreateFileW(path.c_str(), access | DELETE, 0, nullptr, OPEN_EXISTING,
+                                    FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+    if (error)
+        *error = file == INVALID_HANDLE_VALUE ? GetLastError() : ERROR_SUCCESS;
+    return Owned(file);
 }
 
 bool ReadAt(HANDLE file, std::uint64_t at, std::span<std::byte> into, DWORD& got)
@@ -162,9 +180,10 @@ std::optional<std::tm> SetAsideFile::ModificationTime() const
 
 SetAsideFile::Keeping SetAsideFile::KeepAs(const std::string& fileName)
 {
-    if (RenameHeldFile(impl_->file.get(), impl_->folder + L'\\' + Widen(fileName)))
+    const DWORD error = RenameHeldFile(impl_->file.get(), impl_->folder + L'\\' + Widen(fileName));
+    if (error == ERROR_SUCCESS)
         return Keeping::Kept;
-    return IsTakenName(GetLastError()) ? Keeping::NameTaken : Keeping::Failed;
+    return IsTakenName(error) ? Keeping::NameTaken : Keeping::Failed;
 }
 
 void SetAsideFile::Drop() noexcept
@@ -193,7 +212,7 @@ struct FileReplacement::Impl {
     bool committed = false;
     std::optional<SetAsideFile> replaced;
 
-    bool Create();
+    Status Create();
     std::wstring InOwnFolder(const std::string& fileName) const
     {
         return own + L'\\' + Widen(fileName);
@@ -219,32 +238,42 @@ FileReplacement::~FileReplacement()
         RemoveDirectoryW(impl_->own.c_str());
 }
 
-bool FileReplacement::Impl::Create()
+Status FileReplacement::Impl::Create()
 {
+    DWORD error = ERROR_SUCCESS;
     for (int attempt = 0; attempt < 100; ++attempt) {
         freshPath = InOwnFolder(temporary::Fresh(name, true));
-        fresh = Owned(CreateFileW(freshPath.c_str(), GENERIC_WRITE | FILE_READ_ATTRIBUTES, 0,
-                                  nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr));
-        if (fresh || !IsTakenName(GetLastError()))
+        const HANDLE created = CreateFileW(freshPath.c_str(), GENERIC_WRITE | FILE_READ_ATTRIBUTES,
+                                           0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+        error = created == INVALID_HANDLE_VALUE ? GetLastError() : ERROR_SUCCESS;
+        fresh = Owned(created);
+        if (fresh || !IsTakenName(error))
             break;
     }
     freshStands = bool(fresh);
-    return fresh && (freshIdentity = IdentityOf(fresh.get()));
+    if (!fresh)
+        return Failed(Step::CreateCopy, error);
+    if (!(freshIdentity = IdentityOf(fresh.get())))
+        return Failed(Step::CreateCopy, GetLastError());
+    return {};
 }
 
 // An application that shows the document holds it open with no sharing, as word
 // processors do, so that it cannot be opened here.
-bool FileReplacement::Open()
+Status FileReplacement::Open()
 {
     Impl& impl = *impl_;
     if (impl.folder.empty())
-        return false;
+        return Failed(Step::OpenFolder, ERROR_PATH_NOT_FOUND);
     impl.opened = true;
     if (CreateDirectoryW(impl.own.c_str(), nullptr))
         SetFileAttributesW(impl.own.c_str(), FILE_ATTRIBUTE_HIDDEN);
-    impl.held = OpenToSetAside(impl.target, GENERIC_READ | GENERIC_WRITE);
-    if (impl.held ? !IsReplaceable(impl.held.get()) : GetLastError() != ERROR_FILE_NOT_FOUND)
-        return false;
+    DWORD error = ERROR_SUCCESS;
+    impl.held = OpenToSetAside(impl.target, GENERIC_READ | GENERIC_WRITE, &error);
+    if (impl.held)
+        error = ReplaceableError(impl.held.get());
+    if (error != ERROR_SUCCESS && (impl.held || error != ERROR_FILE_NOT_FOUND))
+        return Failed(Step::CheckFile, error);
     return impl.Create();
 }
 
@@ -268,42 +297,48 @@ std::vector<SetAsideFile> FileReplacement::Leftovers() const
         // to a name of this one's own before it is judged.
         UniqueHandle file = OpenToSetAside(path, GENERIC_READ);
         const bool newCopy = temporary::IsNewCopy(name);
-        if (file && IsReplaceable(file.get()) &&
-            RenameHeldFile(file.get(), impl_->InOwnFolder(temporary::Fresh(impl_->name, newCopy))))
+        if (file && ReplaceableError(file.get()) == ERROR_SUCCESS &&
+            RenameHeldFile(file.get(), impl_->InOwnFolder(temporary::Fresh(impl_->name, newCopy))) ==
+                ERROR_SUCCESS)
             leftovers.push_back(SetAside(impl_->folder, std::move(file), newCopy));
     } while (FindNextFileW(search.get(), &found));
     return leftovers;
 }
 
-bool FileReplacement::Write(std::span<const std::byte> bytes)
+Status FileReplacement::Write(std::span<const std::byte> bytes)
 {
     DWORD written = 0;
-    return WriteFile(impl_->fresh.get(), bytes.data(), DWORD(bytes.size()), &written, nullptr) &&
-           written == bytes.size();
+    if (!WriteFile(impl_->fresh.get(), bytes.data(), DWORD(bytes.size()), &written, nullptr))
+        return Failed(Step::Write, GetLastError());
+    if (written != bytes.size())
+        return {Step::WriteCutShort, {}};
+    return {};
 }
 
 // Flushed first, so that the name never points at a copy the disk does not hold yet.
-bool FileReplacement::Commit()
+Status FileReplacement::Commit()
 {
     Impl& impl = *impl_;
-    const bool flushed = FlushFileBuffers(impl.fresh.get());
+    const DWORD flushError = FlushFileBuffers(impl.fresh.get()) ? ERROR_SUCCESS : GetLastError();
     impl.fresh.reset();
-    if (!flushed)
-        return false;
+    if (flushError != ERROR_SUCCESS)
+        return Failed(Step::Flush, flushError);
     const std::wstring aside = impl.InOwnFolder(temporary::Fresh(impl.name, false));
-    if (impl.held && !RenameHeldFile(impl.held.get(), aside))
-        return false;
+    if (const DWORD error = impl.held ? RenameHeldFile(impl.held.get(), aside) : ERROR_SUCCESS)
+        return Failed(Step::Replace, error);
     if (!MoveFileExW(impl.freshPath.c_str(), impl.target.c_str(), MOVEFILE_WRITE_THROUGH)) {
+        const DWORD error = GetLastError();
         // A file made at the name while it stood empty keeps it; the held one is then
         // set aside, to be kept as any changed copy is.
-        if (impl.held && !RenameHeldFile(impl.held.get(), impl.target))
+        if (impl.held && RenameHeldFile(impl.held.get(), impl.target) != ERROR_SUCCESS)
             impl.replaced = SetAside(impl.folder, std::move(impl.held));
-        return false;
+        return Failed(Step::Replace, error);
     }
     impl.freshStands = false;
     if (impl.held)
         impl.replaced = SetAside(impl.folder, std::move(impl.held));
-    return impl.committed = true;
+    impl.committed = true;
+    return {};
 }
 
 SetAsideFile* FileReplacement::Replaced()
@@ -320,10 +355,10 @@ bool FileReplacement::Restore() noexcept
         return false;
     const UniqueHandle copy = OpenToSetAside(impl.target, GENERIC_READ);
     if (!copy || IdentityOf(copy.get()) != impl.freshIdentity ||
-        !RenameHeldFile(copy.get(), impl.freshPath))
+        RenameHeldFile(copy.get(), impl.freshPath) != ERROR_SUCCESS)
         return false;
-    if (!RenameHeldFile(impl.replaced->impl_->file.get(), impl.target)) {
-        impl.freshStands = !RenameHeldFile(copy.get(), impl.target);
+    if (RenameHeldFile(impl.replaced->impl_->file.get(), impl.target) != ERROR_SUCCESS) {
+        impl.freshStands = RenameHeldFile(copy.get(), impl.target) != ERROR_SUCCESS;
         return false;
     }
     impl.freshStands = true;
