@@ -9,10 +9,10 @@ namespace platform {
 // The step of a file's replacement at which it stopped.
 enum class Step : std::uint8_t {
     None,
-    OpenFolder,    // the document folder, by its path
-    CheckFile,     // what stands at the name: its kind, whether it is held, whether it may be written
-    CreateCopy,    // the new copy beside it, and the folder of the replacements' own
-    Write,         // the write request failed
+    OpenFolder, // the document folder, by its path
+    CheckFile,  // what stands at the name: its kind, whether it is held, whether it may be written
+    CreateCopy, // the new copy beside it, and the folder of the replacements' own
+    Write,      // the write request failed
     WriteCutShort, // the system wrote fewer bytes than asked and gave no error
     Flush,
     Replace, // putting the new copy in its place
@@ -51,16 +51,26 @@ private:
     static const char* StepName(Step step) noexcept
     {
         switch (step) {
-        case Step::None: return "OK";
-        case Step::OpenFolder: return "OpenFolder";
-        case Step::CheckFile: return "CheckFile";
-        case Step::CreateCopy: return "CreateCopy";
-        case Step::Write: return "Write";
-        case Step::WriteCutShort: return "WriteCutShort";
-        case Step::Flush: return "Flush";
-        case Step::Replace: return "Replace";
-        case Step::SyncFolder: return "SyncFolder";
-        case Step::KeepReplaced: return "KeepReplaced";
+        case Step::None:
+            return "OK";
+        case Step::OpenFolder:
+            return "OpenFolder";
+        case Step::CheckFile:
+            return "CheckFile";
+        case Step::CreateCopy:
+            return "CreateCopy";
+        case Step::Write:
+            return "Write";
+        case Step::WriteCutShort:
+            return "WriteCutShort";
+        case Step::Flush:
+            return "Flush";
+        case Step::Replace:
+            return "Replace";
+        case Step::SyncFolder:
+            return "SyncFolder";
+        case Step::KeepReplaced:
+            return "KeepReplaced";
         }
         return "?";
     }

@@ -298,8 +298,8 @@ std::vector<SetAsideFile> FileReplacement::Leftovers() const
         UniqueHandle file = OpenToSetAside(path, GENERIC_READ);
         const bool newCopy = temporary::IsNewCopy(name);
         if (file && ReplaceableError(file.get()) == ERROR_SUCCESS &&
-            RenameHeldFile(file.get(), impl_->InOwnFolder(temporary::Fresh(impl_->name, newCopy))) ==
-                ERROR_SUCCESS)
+            RenameHeldFile(file.get(), impl_->InOwnFolder(temporary::Fresh(
+                                           impl_->name, newCopy))) == ERROR_SUCCESS)
             leftovers.push_back(SetAside(impl_->folder, std::move(file), newCopy));
     } while (FindNextFileW(search.get(), &found));
     return leftovers;

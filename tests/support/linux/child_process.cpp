@@ -72,7 +72,9 @@ ChildOutcome RunInChild(
         try {
             action();
         } catch (const Exception& error) {
-            report = "error:" + error.Message();
+            const platform::Status& cause = error.Cause();
+            report = "error:" + std::to_string(int(cause.FailedStep())) + ' ' +
+                     std::to_string(cause.Error().value()) + ' ' + error.Message();
         }
         std::ignore = ::write(channel.write.get(), report.data(), report.size());
     });
@@ -86,8 +88,14 @@ ChildOutcome RunInChild(
 
     ChildOutcome outcome;
     outcome.finished = ExitCodeOf(pid) == 0 && !report.empty();
-    if (report.starts_with("error:"))
-        outcome.error = report.substr(6);
+    if (report.starts_with("error:")) {
+        int step = 0;
+        int error = 0;
+        int read = 0;
+        (void)std::sscanf(report.c_str(), "error:%d %d %n", &step, &error, &read);
+        outcome.error = report.substr(std::size_t(read));
+        outcome.cause = {platform::Step(step), std::error_code(error, std::system_category())};
+    }
     return outcome;
 }
 
