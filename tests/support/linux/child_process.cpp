@@ -9,7 +9,9 @@
 #include <exception>
 #include <fcntl.h>
 #include <grp.h>
+#include <iterator>
 #include <pwd.h>
+#include <sstream>
 #include <string_view>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -89,11 +91,12 @@ ChildOutcome RunInChild(
     ChildOutcome outcome;
     outcome.finished = ExitCodeOf(pid) == 0 && !report.empty();
     if (report.starts_with("error:")) {
+        std::istringstream fields(report.substr(6));
         int step = 0;
         int error = 0;
-        int read = 0;
-        (void)std::sscanf(report.c_str(), "error:%d %d %n", &step, &error, &read);
-        outcome.error = report.substr(std::size_t(read));
+        fields >> step >> error;
+        fields.ignore(1);
+        outcome.error = std::string(std::istreambuf_iterator<char>(fields), {});
         outcome.cause = {platform::Step(step), std::error_code(error, std::system_category())};
     }
     return outcome;
