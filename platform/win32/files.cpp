@@ -45,9 +45,9 @@ std::optional<ULONGLONG> IdentityOf(HANDLE file)
     return (ULONGLONG(information.nFileIndexHigh) << 32) | information.nFileIndexLow;
 }
 
-// Renames the file a handle holds, never replacing another; the error is read before
-// the buffer goes.
-DWORD RenameHeldFile(HANDLE file, const std::wstring& to)
+// Renames the file a handle holds, never replacing another; where asked, tells the
+// call's error, read before the buffer goes.
+bool RenameHeldFile(HANDLE file, const std::wstring& to, DWORD* error = nullptr)
 {
     std::vector<std::byte> buffer(sizeof(FILE_RENAME_INFO) + to.size() * sizeof(wchar_t));
     auto* rename = reinterpret_cast<FILE_RENAME_INFO*>(buffer.data());
@@ -55,9 +55,11 @@ DWORD RenameHeldFile(HANDLE file, const std::wstring& to)
     rename->RootDirectory = nullptr;
     rename->FileNameLength = DWORD(to.size() * sizeof(wchar_t));
     std::memcpy(rename->FileName, to.data(), rename->FileNameLength);
-    if (!SetFileInformationByHandle(file, FileRenameInfo, rename, DWORD(buffer.size())))
-        return GetLastError();
-    return ERROR_SUCCESS;
+    const bool renamed =
+        SetFileInformationByHandle(file, FileRenameInfo, rename, DWORD(buffer.size()));
+    if (error)
+        *error = renamed ? ERROR_SUCCESS : GetLastError();
+    return renamed;
 }
 
 Status Failed(Step step, DWORD error)
@@ -83,6 +85,11 @@ DWORD ReplaceableError(HANDLE file)
                                            FILE_ATTRIBUTE_REPARSE_POINT | FILE_ATTRIBUTE_DEVICE)
                ? ERROR_ACCESS_DENIED
                : ERROR_SUCCESS;
+}
+
+bool IsReplaceable(HANDLE file)
+{
+    return ReplaceableError(file) == ERROR_SUCCESS;
 }
 
 // With no sharing, so that nothing else changes it while it is judged and kept; where
@@ -180,8 +187,8 @@ std::optional<std::tm> SetAsideFile::ModificationTime() const
 
 SetAsideFile::Keeping SetAsideFile::KeepAs(const std::string& fileName)
 {
-    const DWORD error = RenameHeldFile(impl_->file.get(), impl_->folder + L'\\' + Widen(fileName));
-    if (error == ERROR_SUCCESS)
+    DWORD error = ERROR_SUCCESS;
+    if (RenameHeldFile(impl_->file.get(), impl_->folder + L'\\' + Widen(fileName), &error))
         return Keeping::Kept;
     return IsTakenName(error) ? Keeping::NameTaken : Keeping::Failed;
 }
@@ -297,9 +304,8 @@ std::vector<SetAsideFile> FileReplacement::Leftovers() const
         // to a name of this one's own before it is judged.
         UniqueHandle file = OpenToSetAside(path, GENERIC_READ);
         const bool newCopy = temporary::IsNewCopy(name);
-        if (file && ReplaceableError(file.get()) == ERROR_SUCCESS &&
-            RenameHeldFile(file.get(), impl_->InOwnFolder(temporary::Fresh(
-                                           impl_->name, newCopy))) == ERROR_SUCCESS)
+        if (file && IsReplaceable(file.get()) &&
+            RenameHeldFile(file.get(), impl_->InOwnFolder(temporary::Fresh(impl_->name, newCopy))))
             leftovers.push_back(SetAside(impl_->folder, std::move(file), newCopy));
     } while (FindNextFileW(search.get(), &found));
     return leftovers;
@@ -324,13 +330,14 @@ Status FileReplacement::Commit()
     if (flushError != ERROR_SUCCESS)
         return Failed(Step::Flush, flushError);
     const std::wstring aside = impl.InOwnFolder(temporary::Fresh(impl.name, false));
-    if (const DWORD error = impl.held ? RenameHeldFile(impl.held.get(), aside) : ERROR_SUCCESS)
+    DWORD error = ERROR_SUCCESS;
+    if (impl.held && !RenameHeldFile(impl.held.get(), aside, &error))
         return Failed(Step::Replace, error);
     if (!MoveFileExW(impl.freshPath.c_str(), impl.target.c_str(), MOVEFILE_WRITE_THROUGH)) {
-        const DWORD error = GetLastError();
+        error = GetLastError();
         // A file made at the name while it stood empty keeps it; the held one is then
         // set aside, to be kept as any changed copy is.
-        if (impl.held && RenameHeldFile(impl.held.get(), impl.target) != ERROR_SUCCESS)
+        if (impl.held && !RenameHeldFile(impl.held.get(), impl.target))
             impl.replaced = SetAside(impl.folder, std::move(impl.held));
         return Failed(Step::Replace, error);
     }
@@ -355,10 +362,10 @@ bool FileReplacement::Restore() noexcept
         return false;
     const UniqueHandle copy = OpenToSetAside(impl.target, GENERIC_READ);
     if (!copy || IdentityOf(copy.get()) != impl.freshIdentity ||
-        RenameHeldFile(copy.get(), impl.freshPath) != ERROR_SUCCESS)
+        !RenameHeldFile(copy.get(), impl.freshPath))
         return false;
-    if (RenameHeldFile(impl.replaced->impl_->file.get(), impl.target) != ERROR_SUCCESS) {
-        impl.freshStands = RenameHeldFile(copy.get(), impl.target) != ERROR_SUCCESS;
+    if (!RenameHeldFile(impl.replaced->impl_->file.get(), impl.target)) {
+        impl.freshStands = !RenameHeldFile(copy.get(), impl.target);
         return false;
     }
     impl.freshStands = true;
