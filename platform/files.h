@@ -42,10 +42,10 @@ public:
     // Its last modification, in local time; empty when it cannot be read.
     [[nodiscard]] std::optional<std::tm> ModificationTime() const;
 
-    enum class Keeping { Kept, NameTaken, Failed };
     // Gives it a name of its own in the document folder, never replacing a file that has
-    // it; kept once the name is on the disk.
-    [[nodiscard]] Keeping KeepAs(const std::string& fileName);
+    // it; kept once the name is on the disk. A name that is taken fails with an error
+    // equal to std::errc::file_exists.
+    Status KeepAs(const std::string& fileName);
     // Removes it, for one that holds nothing of the user's.
     void Drop() noexcept;
 

@@ -339,21 +339,23 @@ std::optional<std::tm> SetAsideFile::ModificationTime() const
     return local;
 }
 
-SetAsideFile::Keeping SetAsideFile::KeepAs(const std::string& fileName)
+Status SetAsideFile::KeepAs(const std::string& fileName)
 {
     Impl& impl = *impl_;
     if (!impl.StillAt())
-        return Keeping::Failed;
+        return Failed(Step::KeepReplaced, ENOENT);
     const Renamed renamed = RenameWithoutReplacing(impl.At(), {impl.documents->get(), fileName});
     if (renamed.error != 0)
-        return renamed.error == EEXIST ? Keeping::NameTaken : Keeping::Failed;
+        return Failed(Step::KeepReplaced, renamed.error);
     // A hidden second name of the same file holds nothing that the kept one does not.
     if (renamed.fromStands)
         (void)::unlinkat(impl.folder->get(), impl.name.c_str(), 0);
     impl.folder = impl.documents;
     impl.name = fileName;
     // Kept only once the name is on the disk.
-    return SyncFolder(impl.documents->get()) == 0 ? Keeping::Kept : Keeping::Failed;
+    if (const int error = SyncFolder(impl.documents->get()))
+        return Failed(Step::KeepReplaced, error);
+    return {};
 }
 
 void SetAsideFile::Drop() noexcept

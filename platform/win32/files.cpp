@@ -185,12 +185,15 @@ std::optional<std::tm> SetAsideFile::ModificationTime() const
     return time;
 }
 
-SetAsideFile::Keeping SetAsideFile::KeepAs(const std::string& fileName)
+Status SetAsideFile::KeepAs(const std::string& fileName)
 {
     DWORD error = ERROR_SUCCESS;
     if (RenameHeldFile(impl_->file.get(), impl_->folder + L'\\' + Widen(fileName), &error))
-        return Keeping::Kept;
-    return IsTakenName(error) ? Keeping::NameTaken : Keeping::Failed;
+        return {};
+    // Told the same way on both builds, whichever of its two errors the system gave.
+    if (IsTakenName(error))
+        return {Step::KeepReplaced, std::make_error_code(std::errc::file_exists)};
+    return Failed(Step::KeepReplaced, error);
 }
 
 void SetAsideFile::Drop() noexcept
