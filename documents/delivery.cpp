@@ -21,6 +21,7 @@ constexpr int kEarlierCopyNames = 1000;
 Status KeepAsEarlierCopy(platform::SetAsideFile& file, const TDocumentEntry& entry)
 {
     const auto modified = file.ModificationTime();
+    // Without its time there is no name to keep it under, and no system error to tell.
     Status kept(platform::Step::KeepReplaced, {});
     for (int attempt = 1; modified && attempt <= kEarlierCopyNames; ++attempt) {
         kept = file.KeepAs(EarlierCopyName(entry.fileName, *modified, attempt));
