@@ -13,16 +13,19 @@
 template <typename Derived, typename FormBase, Derived*& Global> class TApplicationBase {
 public:
     // Start-up: creates the main window and runs the event loop until it closes. An
-    // error on the way is shown, and then the program ends all the same.
+    // error on the way is shown, and then the program ends all the same, with 1, so that
+    // whatever started it learns that it failed; a normal close ends it with 0.
     template <typename Form> int Execute(Form*& mainForm) noexcept
     {
+        bool ran = false;
         RunShowingErrors(
             [&] {
                 CreateForm(mainForm);
                 Self().Run();
+                ran = true;
             },
             ErrorDisplay());
-        return 0;
+        return ran ? 0 : 1;
     }
 
     // The first form created is the main window. The application owns its forms, and

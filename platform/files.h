@@ -80,7 +80,8 @@ public:
     Status Write(std::span<const std::byte> bytes);
     // Fails when the new copy could not be put in its place, or its name is not yet sure
     // to be on the disk; the file that stood there is then at its name again or, where it
-    // could not go back, set aside as Replaced().
+    // could not go back, set aside as Replaced(). Fails as well when that file, replaced,
+    // could not be held again: it is then left under its hidden name, for a later delivery.
     Status Commit();
 
     // The file that stood at the path, set aside by Commit; null when there was none or

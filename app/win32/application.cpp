@@ -9,7 +9,16 @@
 #include <commctrl.h>
 #include <shlwapi.h>
 
+#include <cstddef>
+
 TApplication* Application = nullptr;
+
+namespace {
+
+// The longest path Windows knows, in characters.
+constexpr std::size_t kLongestPath = 32768;
+
+} // namespace
 
 // The page control needs the common controls registered.
 TApplication::TApplication(int showCommand) : TApplicationBase(*this), showCommand_(showCommand)
@@ -37,11 +46,19 @@ std::wstring TApplication::Title() const
         SystemFunction<decltype(PathFindFileNameW)>(L"shlwapi.dll", "PathFindFileNameW");
     static const auto removeExtension =
         SystemFunction<decltype(PathRemoveExtensionW)>(L"shlwapi.dll", "PathRemoveExtensionW");
-    wchar_t executable[MAX_PATH];
-    GetModuleFileNameW(nullptr, executable, MAX_PATH);
+    // The path may be longer than MAX_PATH: a result that fills the buffer was cut short.
+    std::wstring executable(MAX_PATH, L'\0');
+    DWORD length = 0;
+    while ((length = GetModuleFileNameW(nullptr, executable.data(), DWORD(executable.size()))) ==
+               executable.size() &&
+           executable.size() < kLongestPath)
+        executable.resize(executable.size() * 2);
+    if (length == 0 || length == executable.size())
+        return TAMBLOR_PROGRAM_NAME;
+    executable.resize(length);
     if (fileName == nullptr || removeExtension == nullptr)
         return executable;
-    wchar_t* name = fileName(executable);
+    wchar_t* name = fileName(executable.data());
     removeExtension(name);
     return name;
 }

@@ -92,6 +92,43 @@ bool IsReplaceable(HANDLE file)
     return ReplaceableError(file) == ERROR_SUCCESS;
 }
 
+// The path the system reaches the file by, every link on the way resolved; empty when
+// it cannot tell.
+std::wstring FinalPathOf(HANDLE file)
+{
+    std::wstring path(MAX_PATH, L'\0');
+    for (;;) {
+        const DWORD length = GetFinalPathNameByHandleW(file, path.data(), DWORD(path.size()),
+                                                       FILE_NAME_NORMALIZED | VOLUME_NAME_DOS);
+        if (length == 0)
+            return {};
+        const bool fits = length < path.size();
+        path.resize(length);
+        if (fits)
+            return path;
+    }
+}
+
+// To read its attributes alone, which no other handle's lack of sharing keeps from.
+UniqueHandle OpenToLookAt(const std::wstring& path, DWORD flags = FILE_FLAG_OPEN_REPARSE_POINT)
+{
+    return Owned(CreateFileW(path.c_str(), FILE_READ_ATTRIBUTES,
+                             FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                             OPEN_EXISTING, flags, nullptr));
+}
+
+std::optional<ULONGLONG> IdentityAt(const std::wstring& path)
+{
+    const UniqueHandle file = OpenToLookAt(path);
+    return file ? IdentityOf(file.get()) : std::nullopt;
+}
+
+// A name in the replacements' own folder, as the document folder reaches it.
+std::wstring OwnRelative(const wchar_t* fileName)
+{
+    return Widen(std::string(temporary::kFolder)) + L'\\' + fileName;
+}
+
 // With no sharing, so that nothing else changes it while it is judged and kept; where
 // asked, tells the call's error.
 UniqueHandle OpenToSetAside(const std::wstring& path, DWORD access, DWORD* error = nullptr)
@@ -214,8 +251,10 @@ struct FileReplacement::Impl {
     std::wstring own; // the replacements' own folder in it
     std::wstring target;
     std::wstring freshPath;
+    std::wstring folderFinalPath;
     UniqueHandle fresh{nullptr, CloseHandle};
     UniqueHandle held{nullptr, CloseHandle}; // the file that stood at the path
+    std::wstring heldAlsoAt;                 // a hidden second name of the held file
     std::optional<ULONGLONG> freshIdentity;
     bool opened = false;
     bool freshStands = false; // the new copy is under freshPath
@@ -223,11 +262,85 @@ struct FileReplacement::Impl {
     std::optional<SetAsideFile> replaced;
 
     Status Create();
+    bool IsOwnFile(HANDLE file, const std::wstring& fileName) const;
+    bool IsSecondNameOfHeld(const std::wstring& fileName) const;
+    bool LinkHeldAside();
+    bool ReplaceLinked();
+    bool RevealFresh() const;
     std::wstring InOwnFolder(const std::string& fileName) const
     {
         return own + L'\\' + Widen(fileName);
     }
 };
+
+// Under Wine a Unix symbolic link opens as the file it leads to, with nothing in its
+// attributes to show it: only a file whose own path is this one in the folder is ours.
+bool FileReplacement::Impl::IsOwnFile(HANDLE file, const std::wstring& fileName) const
+{
+    const std::wstring own = folderFinalPath + L'\\' + fileName;
+    const std::wstring final = FinalPathOf(file);
+    return !folderFinalPath.empty() && IsReplaceable(file) &&
+           CompareStringOrdinal(final.c_str(), int(final.size()), own.c_str(), int(own.size()),
+                                TRUE) == CSTR_EQUAL;
+}
+
+bool FileReplacement::Impl::IsSecondNameOfHeld(const std::wstring& fileName) const
+{
+    const UniqueHandle file = OpenToLookAt(folder + L'\\' + fileName);
+    return file && IsOwnFile(file.get(), fileName) &&
+           IdentityOf(file.get()) == IdentityOf(held.get());
+}
+
+// The held file takes its hidden name as a second one, so that its own name stays taken
+// until the new copy replaces it. The link is made by name: held with no sharing, the
+// file cannot be renamed or removed meanwhile, so the name is still its own. A second
+// name that a delivery cut short gave it is taken again.
+bool FileReplacement::Impl::LinkHeldAside()
+{
+    if (!heldAlsoAt.empty())
+        return true;
+    const std::wstring aside = InOwnFolder(temporary::Fresh(name, false));
+    if (!CreateHardLinkW(aside.c_str(), target.c_str(), nullptr))
+        return false;
+    heldAlsoAt = aside;
+    return true;
+}
+
+// Let go for the system to replace its name, the held file is held again under its
+// hidden one. A save that took the name meanwhile is not replaced, and it is then the
+// hidden name alone that holds the file, kept as any changed copy is; where the file
+// still stands at its own name, the second one goes. A file that cannot be held again
+// stays under the hidden name for a later delivery, and this one fails rather than say
+// that it is done.
+bool FileReplacement::Impl::ReplaceLinked()
+{
+    const std::optional<ULONGLONG> identity = IdentityOf(held.get());
+    held.reset();
+    // A save by rename between this look and the move would be replaced: Windows has
+    // no replacing move that checks what it replaces.
+    if (identity && IdentityAt(target) == identity && RevealFresh() &&
+        MoveFileExW(freshPath.c_str(), target.c_str(),
+                    MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+        freshStands = false;
+        committed = true;
+    }
+    UniqueHandle aside = OpenToSetAside(heldAlsoAt, GENERIC_READ);
+    if (!aside || IdentityOf(aside.get()) != identity)
+        return false;
+    replaced = SetAside(folder, std::move(aside));
+    if (!committed && IdentityAt(target) == identity) {
+        replaced->Drop();
+        replaced.reset();
+    }
+    return committed;
+}
+
+// The new copy shows as a plain file from the moment before it takes the name, so that
+// the name never holds a hidden file.
+bool FileReplacement::Impl::RevealFresh() const
+{
+    return SetFileAttributesW(freshPath.c_str(), FILE_ATTRIBUTE_NORMAL);
+}
 
 FileReplacement::FileReplacement(const FilePlace& place) : impl_(std::make_unique<Impl>())
 {
@@ -253,8 +366,9 @@ Status FileReplacement::Impl::Create()
     DWORD error = ERROR_SUCCESS;
     for (int attempt = 0; attempt < 100; ++attempt) {
         freshPath = InOwnFolder(temporary::Fresh(name, true));
+        // Hidden by its attribute, as Windows hides files, not by its leading dot.
         const HANDLE created = CreateFileW(freshPath.c_str(), GENERIC_WRITE | FILE_READ_ATTRIBUTES,
-                                           0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+                                           0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_HIDDEN, nullptr);
         error = created == INVALID_HANDLE_VALUE ? GetLastError() : ERROR_SUCCESS;
         fresh = Owned(created);
         if (fresh || !IsTakenName(error))
@@ -278,10 +392,17 @@ Status FileReplacement::Open()
     impl.opened = true;
     if (CreateDirectoryW(impl.own.c_str(), nullptr))
         SetFileAttributesW(impl.own.c_str(), FILE_ATTRIBUTE_HIDDEN);
+    const UniqueHandle folder = OpenToLookAt(impl.folder, FILE_FLAG_BACKUP_SEMANTICS);
+    if (folder)
+        impl.folderFinalPath = FinalPathOf(folder.get());
     DWORD error = ERROR_SUCCESS;
     impl.held = OpenToSetAside(impl.target, GENERIC_READ | GENERIC_WRITE, &error);
-    if (impl.held)
+    // A file that the path only leads to is refused as a link is.
+    if (impl.held && !impl.IsOwnFile(impl.held.get(), Widen(impl.name))) {
         error = ReplaceableError(impl.held.get());
+        if (error == ERROR_SUCCESS)
+            error = ERROR_ACCESS_DENIED;
+    }
     if (error != ERROR_SUCCESS && (impl.held || error != ERROR_FILE_NOT_FOUND))
         return Failed(Step::CheckFile, error);
     return impl.Create();
@@ -304,12 +425,16 @@ std::vector<SetAsideFile> FileReplacement::Leftovers() const
         if (!temporary::IsReplacementsOwn(name, impl_->name) || path == impl_->freshPath)
             continue;
         // Held with no sharing, which a delivery still at work on it holds too, and moved
-        // to a name of this one's own before it is judged.
+        // to a name of this one's own before it is judged. A second name of the file this
+        // delivery holds, which a delivery cut short gave it, cannot be opened so: it is
+        // taken again as this delivery's.
         UniqueHandle file = OpenToSetAside(path, GENERIC_READ);
         const bool newCopy = temporary::IsNewCopy(name);
-        if (file && IsReplaceable(file.get()) &&
+        if (file && impl_->IsOwnFile(file.get(), OwnRelative(found.cFileName)) &&
             RenameHeldFile(file.get(), impl_->InOwnFolder(temporary::Fresh(impl_->name, newCopy))))
             leftovers.push_back(SetAside(impl_->folder, std::move(file), newCopy));
+        else if (!file && impl_->held && impl_->IsSecondNameOfHeld(OwnRelative(found.cFileName)))
+            impl_->heldAlsoAt = path;
     } while (FindNextFileW(search.get(), &found));
     return leftovers;
 }
@@ -332,11 +457,16 @@ Status FileReplacement::Commit()
     impl.fresh.reset();
     if (flushError != ERROR_SUCCESS)
         return Failed(Step::Flush, flushError);
+    if (impl.held && impl.LinkHeldAside())
+        return impl.ReplaceLinked() ? Status() : Status(Step::Replace, {});
+    // Without hard links the held file is renamed aside, and the name stands empty until
+    // the new copy is moved in.
     const std::wstring aside = impl.InOwnFolder(temporary::Fresh(impl.name, false));
     DWORD error = ERROR_SUCCESS;
     if (impl.held && !RenameHeldFile(impl.held.get(), aside, &error))
         return Failed(Step::Replace, error);
-    if (!MoveFileExW(impl.freshPath.c_str(), impl.target.c_str(), MOVEFILE_WRITE_THROUGH)) {
+    if (!impl.RevealFresh() ||
+        !MoveFileExW(impl.freshPath.c_str(), impl.target.c_str(), MOVEFILE_WRITE_THROUGH)) {
         error = GetLastError();
         // A file made at the name while it stood empty keeps it; the held one is then
         // set aside, to be kept as any changed copy is.

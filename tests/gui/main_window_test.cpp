@@ -392,11 +392,11 @@ struct ResourceMissing : EResNotFound {
     ResourceMissing() : EResNotFound("DOC17") {}
 };
 
-TEST(StartUp, AnErrorIsShownAndTheProgramEndsWithZero)
+TEST(StartUp, AnErrorIsShownAndTheProgramEndsWithOne)
 {
     ErrorBoxWatch missing;
     FailingForm<ResourceMissing>* form = nullptr;
-    EXPECT_EQ(Application->Execute(form), 0);
+    EXPECT_EQ(Application->Execute(form), 1);
     EXPECT_TRUE(missing.Closed());
     EXPECT_EQ(missing.Text(), "Resource DOC17 not found");
     EXPECT_EQ(missing.Icon(), QMessageBox::Critical);
@@ -404,7 +404,7 @@ TEST(StartUp, AnErrorIsShownAndTheProgramEndsWithZero)
     struct NotAnException {};
     ErrorBoxWatch foreign;
     FailingForm<NotAnException>* other = nullptr;
-    EXPECT_EQ(Application->Execute(other), 0);
+    EXPECT_EQ(Application->Execute(other), 1);
     EXPECT_TRUE(foreign.Closed());
     EXPECT_EQ(foreign.Text(), "") << "what is not an Exception has an empty message";
     EXPECT_EQ(foreign.Title(), QApplication::applicationName());

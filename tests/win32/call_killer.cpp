@@ -1,8 +1,11 @@
 // Linked into a delivering test program: stands in for the system's file calls that the
 // program imports, as the Linux tests stand in for the C library's, so that the process
 // can be ended at the entry of any one of them, exactly, as a crash or a power cut would
-// end it. Set TAMBLOR_CALL_LOG to a file to have each call's name written there as it is
-// entered, TAMBLOR_KILL_AT_CALL to a number to end the process on entering that call.
+// end it, or any of them can fail as on a full or failing disk. Set TAMBLOR_CALL_LOG to
+// a file to have each call's name written there as it is entered, TAMBLOR_KILL_AT_CALL
+// to a number to end the process on entering that call, TAMBLOR_FAIL_CALLS to numbers
+// ("N,M": those calls; "N-": N and every call after it) and TAMBLOR_FAIL_WITH to a Win32
+// error code to have those calls fail with that error, never reaching the system.
 #include <windows.h>
 
 #include <cstdio>
@@ -13,10 +16,26 @@ namespace {
 
 int callsEntered = 0;
 
-void Enter(const char* name)
+bool IsToFail(int call, const char* calls)
+{
+    for (const char* at = calls; *at != '\0';) {
+        char* end = nullptr;
+        const long number = std::strtol(at, &end, 10);
+        if (end == at)
+            return false;
+        if (call == number || (*end == '-' && call > number))
+            return true;
+        at = *end != '\0' ? end + 1 : end;
+    }
+    return false;
+}
+
+// Whether the call entered is to fail.
+bool Enter(const char* name)
 {
     static const char* const log = std::getenv("TAMBLOR_CALL_LOG");
     static const char* const killAt = std::getenv("TAMBLOR_KILL_AT_CALL");
+    static const char* const failCalls = std::getenv("TAMBLOR_FAIL_CALLS");
     ++callsEntered;
     if (killAt != nullptr && callsEntered == std::atoi(killAt))
         TerminateProcess(GetCurrentProcess(), 137);
@@ -25,36 +44,53 @@ void Enter(const char* name)
             std::fprintf(file, "%s\n", name);
             std::fclose(file);
         }
+    return failCalls != nullptr && IsToFail(callsEntered, failCalls);
 }
 
-// One stand-in per call: the same signature, entered, then passed on to the system's.
-#define STAND_IN(name, result, parameters, arguments)                                              \
+DWORD FailureError()
+{
+    static const char* const error = std::getenv("TAMBLOR_FAIL_WITH");
+    return error != nullptr ? DWORD(std::strtoul(error, nullptr, 10)) : ERROR_GEN_FAILURE;
+}
+
+// One stand-in per call: the same signature, entered, then passed on to the system's,
+// or failed as the system fails it: `failed` returned and the error set.
+#define STAND_IN(name, result, failed, parameters, arguments)                                      \
     decltype(&::name) real##name = nullptr;                                                        \
     result WINAPI StandIn##name parameters                                                         \
     {                                                                                              \
-        Enter(#name);                                                                              \
+        if (Enter(#name)) {                                                                        \
+            SetLastError(FailureError());                                                          \
+            return failed;                                                                         \
+        }                                                                                          \
         return real##name arguments;                                                               \
     }
 
-STAND_IN(CreateFileW, HANDLE,
+STAND_IN(CreateFileW, HANDLE, INVALID_HANDLE_VALUE,
          (LPCWSTR a, DWORD b, DWORD c, LPSECURITY_ATTRIBUTES d, DWORD e, DWORD f, HANDLE g),
          (a, b, c, d, e, f, g))
-STAND_IN(CreateDirectoryW, BOOL, (LPCWSTR a, LPSECURITY_ATTRIBUTES b), (a, b))
-STAND_IN(WriteFile, BOOL, (HANDLE a, LPCVOID b, DWORD c, LPDWORD d, LPOVERLAPPED e),
+STAND_IN(CreateDirectoryW, BOOL, FALSE, (LPCWSTR a, LPSECURITY_ATTRIBUTES b), (a, b))
+STAND_IN(WriteFile, BOOL, FALSE, (HANDLE a, LPCVOID b, DWORD c, LPDWORD d, LPOVERLAPPED e),
          (a, b, c, d, e))
-STAND_IN(ReadFile, BOOL, (HANDLE a, LPVOID b, DWORD c, LPDWORD d, LPOVERLAPPED e), (a, b, c, d, e))
-STAND_IN(FlushFileBuffers, BOOL, (HANDLE a), (a))
-STAND_IN(SetFileInformationByHandle, BOOL,
+STAND_IN(ReadFile, BOOL, FALSE, (HANDLE a, LPVOID b, DWORD c, LPDWORD d, LPOVERLAPPED e),
+         (a, b, c, d, e))
+STAND_IN(FlushFileBuffers, BOOL, FALSE, (HANDLE a), (a))
+STAND_IN(SetFileInformationByHandle, BOOL, FALSE,
          (HANDLE a, FILE_INFO_BY_HANDLE_CLASS b, LPVOID c, DWORD d), (a, b, c, d))
-STAND_IN(MoveFileExW, BOOL, (LPCWSTR a, LPCWSTR b, DWORD c), (a, b, c))
-STAND_IN(DeleteFileW, BOOL, (LPCWSTR a), (a))
-STAND_IN(FindFirstFileW, HANDLE, (LPCWSTR a, LPWIN32_FIND_DATAW b), (a, b))
-STAND_IN(FindNextFileW, BOOL, (HANDLE a, LPWIN32_FIND_DATAW b), (a, b))
-STAND_IN(GetFileInformationByHandle, BOOL, (HANDLE a, LPBY_HANDLE_FILE_INFORMATION b), (a, b))
-STAND_IN(GetFileSizeEx, BOOL, (HANDLE a, PLARGE_INTEGER b), (a, b))
-STAND_IN(GetFileTime, BOOL, (HANDLE a, LPFILETIME b, LPFILETIME c, LPFILETIME d), (a, b, c, d))
-STAND_IN(GetFileType, DWORD, (HANDLE a), (a))
-STAND_IN(CloseHandle, BOOL, (HANDLE a), (a))
+STAND_IN(MoveFileExW, BOOL, FALSE, (LPCWSTR a, LPCWSTR b, DWORD c), (a, b, c))
+STAND_IN(DeleteFileW, BOOL, FALSE, (LPCWSTR a), (a))
+STAND_IN(FindFirstFileW, HANDLE, INVALID_HANDLE_VALUE, (LPCWSTR a, LPWIN32_FIND_DATAW b), (a, b))
+STAND_IN(FindNextFileW, BOOL, FALSE, (HANDLE a, LPWIN32_FIND_DATAW b), (a, b))
+STAND_IN(GetFileInformationByHandle, BOOL, FALSE, (HANDLE a, LPBY_HANDLE_FILE_INFORMATION b),
+         (a, b))
+STAND_IN(GetFileSizeEx, BOOL, FALSE, (HANDLE a, PLARGE_INTEGER b), (a, b))
+STAND_IN(GetFileTime, BOOL, FALSE, (HANDLE a, LPFILETIME b, LPFILETIME c, LPFILETIME d),
+         (a, b, c, d))
+STAND_IN(GetFileType, DWORD, FILE_TYPE_UNKNOWN, (HANDLE a), (a))
+STAND_IN(CloseHandle, BOOL, FALSE, (HANDLE a), (a))
+STAND_IN(CreateHardLinkW, BOOL, FALSE, (LPCWSTR a, LPCWSTR b, LPSECURITY_ATTRIBUTES c), (a, b, c))
+STAND_IN(SetFileAttributesW, BOOL, FALSE, (LPCWSTR a, DWORD b), (a, b))
+STAND_IN(GetFinalPathNameByHandleW, DWORD, 0, (HANDLE a, LPWSTR b, DWORD c, DWORD d), (a, b, c, d))
 
 struct Replacement {
     const char* name;
@@ -83,6 +119,9 @@ const Replacement kReplacements[] = {
     REPLACE(GetFileTime),
     REPLACE(GetFileType),
     REPLACE(CloseHandle),
+    REPLACE(CreateHardLinkW),
+    REPLACE(SetFileAttributesW),
+    REPLACE(GetFinalPathNameByHandleW),
 };
 
 // Through the program's own import table, which every call of its code goes by.

@@ -374,6 +374,27 @@ TEST_F(Program, TheFocusedButtonKeepsTheFocusWhenTheWindowComesBack)
     }
 }
 
+// As in a dialog box: Space presses the focused button, and so does Enter; the focus
+// stays on it.
+TEST_F(Program, SpaceAndEnterPressTheFocusedButton)
+{
+    ActivateForKeys();
+    Press({VK_TAB});
+    const MainWindowButton& first = kMainWindowButtons[0];
+    const HWND button = VisibleButton(first.caption);
+    ASSERT_TRUE(Eventually([&] { return Focus() == button; }));
+    const TDocumentEntry& entry = *DocumentCatalog::FindByButton(first.name);
+    for (const WORD key : {VK_SPACE, VK_RETURN}) {
+        SCOPED_TRACE(key);
+        fs::remove(Utf8Path(DocumentCatalog::PathOf(entry)));
+        wintest::ForgetLaunches();
+        Press({key});
+        EXPECT_TRUE(Eventually([&] { return Delivered(entry); }));
+        EXPECT_EQ(wintest::Launches(1), std::vector<std::string>{Launch(entry)});
+        EXPECT_EQ(Focus(), button);
+    }
+}
+
 // Right/Down and Left/Up walk the buttons of the page as Tab and Shift+Tab do,
 // wrapping at either end.
 TEST_F(Program, ArrowKeysWalkThePagesButtonsInTabOrder)
@@ -532,11 +553,14 @@ TEST_F(Program, TabWalksThePageInItsOrderAndCtrlTabTurnsThePages)
 }
 
 // The program as a damaged copy would carry it, its cover replaced by bytes that are no
-// picture: the start fails with the error box alone, no window of the form stays behind
-// it to be sent the box's messages, and the program ends with 0 once it is closed.
-TEST(ProgramWithAnUnreadableCover, ShowsTheErrorWithNoWindowLeftAndEnds)
+// picture: the start fails with the error box alone, titled with the program's name, no
+// window of the form stays behind it to be sent the box's messages, and once the box is
+// closed the program ends with 1, so that what started it learns of the failure.
+TEST(ProgramWithAnUnreadableCover, ShowsTheErrorWithNoWindowLeftAndEndsWithOne)
 {
-    const fs::path damaged = fs::temp_directory_path() / L"Tamblor with no cover.exe";
+    const fs::path folder = fs::temp_directory_path() / L"Tamblor with no cover";
+    const fs::path damaged = folder / L"Tamblor.exe";
+    fs::create_directories(folder);
     fs::copy_file(Utf8Path(TAMBLOR_EXECUTABLE), damaged, fs::copy_options::overwrite_existing);
     const HANDLE update = BeginUpdateResourceW(damaged.c_str(), FALSE);
     ASSERT_NE(update, nullptr);
@@ -559,6 +583,7 @@ TEST(ProgramWithAnUnreadableCover, ShowsTheErrorWithNoWindowLeftAndEnds)
         });
         return box != nullptr;
     }));
+    EXPECT_EQ(TextOf(box), L"Tamblor");
     std::array<wchar_t, 256> message{};
     GetDlgItemTextW(box, 0xFFFF, message.data(), int(message.size()));
     EXPECT_EQ(platform::Narrow(message.data()),
@@ -567,8 +592,8 @@ TEST(ProgramWithAnUnreadableCover, ShowsTheErrorWithNoWindowLeftAndEnds)
         FindTopLevel([&](HWND window) { return ours(window) && ClassOf(window) == L"TForm1"; }),
         nullptr);
     PostMessageW(GetDlgItem(box, IDOK), BM_CLICK, 0, 0);
-    EXPECT_EQ(program.ExitCode(), 0u);
-    fs::remove(damaged);
+    EXPECT_EQ(program.ExitCode(), 1u);
+    fs::remove_all(folder);
 }
 
 } // namespace

@@ -30,7 +30,12 @@ from .catalog import (
 )
 
 # Checks that only one workbook needs, beside those every workbook gets.
-_WORKBOOK_CHECKS = {"Таблицы.xls": workbooks.check_transformation}
+_WORKBOOK_CHECKS = {
+    "Таблицы.xls": workbooks.check_transformation_workbook,
+    "Отчет о движении денег.xls": workbooks.check_cash_flow,
+    "Отчет об изменен.в собств.капитале.xls": workbooks.check_changes_in_equity,
+    "Отчет о совок.прибыли.xls": workbooks.check_expenses_by_nature,
+}
 
 
 def _arguments() -> argparse.Namespace:
@@ -164,6 +169,7 @@ def _recalculated(rendered, failures: list[str]):
         for document, path in sheets:
             try:
                 workbooks.check_stored_results(document, path, office)
+                workbooks.check_label_heights(document, path, office)
                 if extra := _WORKBOOK_CHECKS.get(document.name):
                     extra(document, path, office)
                 passed.append((document, path))

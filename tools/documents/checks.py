@@ -7,11 +7,12 @@ import re
 import struct
 import subprocess
 import zipfile
+from collections import Counter
 from xml.etree import ElementTree
 
 import olefile
 
-from .catalog import Document
+from .catalog import EXCEL_BINARY, Document
 
 _ODF = {
     "office": "urn:oasis:names:tc:opendocument:xmlns:office:1.0",
@@ -132,6 +133,14 @@ def check_rendering(document: Document, built_pdf: pathlib.Path, source_pdf: pat
     _expect(document, title == document.title, f"LibreOffice shows the title {title!r}")
     built, source = _pdf_words(built_pdf), _pdf_words(source_pdf)
     _expect(document, bool(source), "the source shows no text")
+    if document.format is EXCEL_BINARY:
+        # A sheet's words are compared as a whole: the reading order pdftotext finds in a grid
+        # turns on column widths and line breaks that the binary format rounds, and each cell's
+        # content is compared on its own by the workbook checks.
+        missing, extra = Counter(source) - Counter(built), Counter(built) - Counter(source)
+        lacks, adds = sorted(missing.elements())[:8], sorted(extra.elements())[:8]
+        _expect(document, not missing and not extra, f"its text lacks {lacks} and adds {adds}")
+        return
     if built != source:
         pairs = enumerate(zip(built, source))
         at = next((i for i, (b, s) in pairs if b != s), min(len(built), len(source)))

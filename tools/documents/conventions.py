@@ -1,5 +1,5 @@
 """What every document of the set holds to, checked on the sources: one tax setting, the
-edition named, and page numbers in the texts that run to several pages."""
+edition named, and page numbers in the texts and the workbooks."""
 
 import pathlib
 import re
@@ -9,7 +9,7 @@ _RULES = [
     ("*", re.compile(r"треть\w* редакци"), True, "does not name the edition it describes"),
     ("*", re.compile(r"налог\w* на прибыль", re.IGNORECASE), False,
      "names the tax as in another country's setting; it is the corporate income tax here"),
-    ("*.fodt", re.compile(r"<style:footer>.*?<text:page-number", re.DOTALL), True,
+    ("*.fod[ts]", re.compile(r"<style:footer>.*?<text:page-number", re.DOTALL), True,
      "has no page number in its footer"),
     # The policy's own convention: a section is the standard's or the policy's, said each time.
     ("Уч.политика*(Метод.раздел).fodt",

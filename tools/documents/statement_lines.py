@@ -1,8 +1,8 @@
 """The chart of accounts, the transformation tables, the explanations and the notes name lines of
 the statement forms; this checks, on the sources, that every line they name is a line of the form
 they name, that the chart gives each account code once and holds every account the explanations
-name, and that the summary of the transformation tables carries every line whose amount enters a
-statement's totals."""
+name, that the transformation's national lines bear the chart's names, and that the summary of
+the transformation tables carries every line whose amount enters a statement's totals."""
 
 import pathlib
 import re
@@ -34,7 +34,9 @@ TRANSFORMATION = "Таблицы.fods"
 _CHART_COLUMNS = ("Код", "Наименование счета", "Отчет", "Статья отчета")
 # Where the transformation workbook names statement lines: the sheet, the column and the
 # style of the cells that hold them (headings and totals have styles of their own).
-_TRANSFORMATION_LINES = {"Трансформация": (5, "tin"), "Свод МСФО": (0, "item")}
+_TRANSFORMATION_SHEET = "Трансформация"
+_TRANSFORMATION_LINES = {_TRANSFORMATION_SHEET: (6, "tin"), "Свод МСФО": (0, "item")}
+_NATIONAL_LINES = (1, "tin")  # the column and style of the national lines on that sheet
 SUMMARY = "Свод МСФО"
 # The forms whose lines the transformation produces, and the styles of their input lines and of
 # the cells that total them (a check's result cell does not make a line an input line).
@@ -97,9 +99,11 @@ def _form_lines(path: pathlib.Path) -> set[str]:
 
 
 def input_lines(path: pathlib.Path) -> list[str]:
-    """The form's lines that are filled in and whose amounts a total of the same sheet adds up."""
+    """The form's lines that are filled in and whose amounts a total of the same sheet adds up,
+    on its first sheet: the others are variants of the form the policy may choose, such as
+    expenses by nature, whose lines the transformation of expenses by function does not make."""
     found = []
-    for table in ElementTree.parse(path).getroot().iterfind(".//table:table", _NS):
+    for table in ElementTree.parse(path).getroot().findall(".//table:table", _NS)[:1]:
         totalled = set()
         for cell in table.iter(_CELLS[0]):
             if cell.get(_STYLE) in _TOTAL_STYLES and cell.get(_FORMULA):
@@ -111,13 +115,18 @@ def input_lines(path: pathlib.Path) -> list[str]:
     return found
 
 
-def chart_accounts(path: pathlib.Path) -> list[tuple[str, str, str]]:
-    """(account code, forms, lines) for every account row of the chart."""
+def chart_rows(path: pathlib.Path) -> list[tuple[str, str, str, str]]:
+    """(account code, name, forms, lines) for every account row of the chart."""
     (rows,) = _tables(path).values()
     rows = [[text for _, text in row] for row in rows]
     if tuple(rows[0]) != _CHART_COLUMNS:
         raise CheckError(f"{path.name}: the chart's columns are {rows[0]}, not {_CHART_COLUMNS}")
-    return [(code, forms, lines) for code, _, forms, lines in (r for r in rows[1:] if len(r) == 4)]
+    return [tuple(r) for r in rows[1:] if len(r) == 4]
+
+
+def chart_accounts(path: pathlib.Path) -> list[tuple[str, str, str]]:
+    """(account code, forms, lines) for every account row of the chart."""
+    return [(code, forms, lines) for code, _, forms, lines in chart_rows(path)]
 
 
 def chart_references(path: pathlib.Path) -> Iterator[tuple[str, str, str]]:
@@ -188,6 +197,22 @@ def _explained_accounts(sources: pathlib.Path) -> list[str]:
     return failures
 
 
+def _national_line_faults(sources: pathlib.Path, tables, statement_lines: set[str]) -> list[str]:
+    """The transformation's national lines are named as the chart names its accounts (a name
+    may stop before the chart's explanation in brackets or after a comma), or as a form line
+    the chart has no account for."""
+    names = [name for _, name, _, _ in chart_rows(sources / CHART)]
+    column, style = _NATIONAL_LINES
+    faults = []
+    for row in tables[_TRANSFORMATION_SHEET]:
+        kind, line = row[column] if column < len(row) else (None, "")
+        if kind != style or not line or line in statement_lines:
+            continue
+        if not any(name == line or name.startswith((f"{line} (", f"{line}, ")) for name in names):
+            faults.append(f"{TRANSFORMATION}: national line {line!r} is not an account of {CHART}")
+    return faults
+
+
 def check(sources: pathlib.Path) -> list[str]:
     lines = {abbreviation: _form_lines(sources / name) for abbreviation, name in FORMS.items()}
     failures = _chart_faults(sources / CHART)
@@ -205,6 +230,7 @@ def check(sources: pathlib.Path) -> list[str]:
             if kind == style and line and line not in statement_lines:
                 where = f"{TRANSFORMATION}: sheet {sheet}"
                 failures.append(f"{where} names {line!r}, which no form has")
+    failures += _national_line_faults(sources, tables, statement_lines)
     summary = {line for kind, line in (r[0] for r in tables[SUMMARY] if r) if kind == "item"}
     for form in _TRANSFORMED:
         for line in input_lines(sources / FORMS[form]):
