@@ -1,16 +1,23 @@
 #pragma once
 
+#include "platform/status.h"
+
 #include <exception>
 #include <string>
 #include <string_view>
 #include <utility>
 
 // The program's own error hierarchy: every failure that reaches the user is one
-// of these, and the error box shows Message() as it stands.
+// of these, and the error box shows Message() as it stands. What the system answered
+// travels with it as Cause(), which the user is not shown.
 class Exception : public std::exception {
 public:
-    explicit Exception(std::string message) : message_(std::move(message)) {}
+    explicit Exception(std::string message, platform::Status cause = {})
+        : message_(std::move(message)), cause_(cause)
+    {
+    }
     const std::string& Message() const noexcept { return message_; }
+    const platform::Status& Cause() const noexcept { return cause_; }
     const char* what() const noexcept override { return message_.c_str(); }
 
 protected:
@@ -19,6 +26,7 @@ protected:
 
 private:
     std::string message_;
+    platform::Status cause_;
 };
 
 class EResNotFound : public Exception {
@@ -31,14 +39,15 @@ public:
 
 class EFCreateError : public Exception {
 public:
-    explicit EFCreateError(std::string_view path) : Exception(Format("Cannot create file %s", path))
+    EFCreateError(std::string_view path, platform::Status cause)
+        : Exception(Format("Cannot create file %s", path), cause)
     {
     }
 };
 
 class EWriteError : public Exception {
 public:
-    EWriteError() : Exception("Stream write error") {}
+    explicit EWriteError(platform::Status cause) : Exception("Stream write error", cause) {}
 };
 
 // The document was delivered, but the desktop's launcher could not be started.

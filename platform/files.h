@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/file_place.h"
+#include "platform/status.h"
 
 #include <cstddef>
 #include <ctime>
@@ -41,10 +42,10 @@ public:
     // Its last modification, in local time; empty when it cannot be read.
     [[nodiscard]] std::optional<std::tm> ModificationTime() const;
 
-    enum class Keeping { Kept, NameTaken, Failed };
     // Gives it a name of its own in the document folder, never replacing a file that has
-    // it; kept once the name is on the disk.
-    [[nodiscard]] Keeping KeepAs(const std::string& fileName);
+    // it; kept once the name is on the disk. A name that is taken fails with an error
+    // equal to std::errc::file_exists.
+    Status KeepAs(const std::string& fileName);
     // Removes it, for one that holds nothing of the user's.
     void Drop() noexcept;
 
@@ -67,21 +68,21 @@ public:
     FileReplacement(const FileReplacement&) = delete;
     FileReplacement& operator=(const FileReplacement&) = delete;
 
-    // False when the file cannot be replaced: anything but a regular file at the path,
+    // Fails when the file cannot be replaced: anything but a regular file at the path,
     // held open by the application that shows it, read-only, its folder missing or
     // unknown, or access denied. Looks at the path without following or waiting on anything.
-    [[nodiscard]] bool Open();
+    Status Open();
     // What replacements of the same file that were cut short left under their own names,
     // each claimed for this one: no other replacement still works on it, and it now
     // stands under a name of this one's own; empty before Open.
     [[nodiscard]] std::vector<SetAsideFile> Leftovers() const;
-    // Writes every byte in one write request; false when fewer were written.
-    [[nodiscard]] bool Write(std::span<const std::byte> bytes);
-    // False when the new copy could not be put in its place, or its name is not yet sure
+    // Writes every byte in one write request; fails when fewer were written.
+    Status Write(std::span<const std::byte> bytes);
+    // Fails when the new copy could not be put in its place, or its name is not yet sure
     // to be on the disk; the file that stood there is then at its name again or, where it
-    // could not go back, set aside as Replaced(). False as well when that file, replaced,
+    // could not go back, set aside as Replaced(). Fails as well when that file, replaced,
     // could not be held again: it is then left under its hidden name, for a later delivery.
-    [[nodiscard]] bool Commit();
+    Status Commit();
 
     // The file that stood at the path, set aside by Commit; null when there was none or
     // it went back.

@@ -1,8 +1,14 @@
 #include "app/qt/application.h"
 
+#include <QLoggingCategory>
 #include <QMessageBox>
 
 TApplication* Application = nullptr;
+
+namespace {
+// What the system answered behind an error box, for QT_LOGGING_RULES="tamblor.errors.debug=true".
+Q_LOGGING_CATEGORY(errorCauses, "tamblor.errors", QtInfoMsg)
+} // namespace
 
 TApplication::TApplication(int& argc, char** argv)
     : QApplication(argc, argv), TApplicationBase(*this)
@@ -20,6 +26,9 @@ void TApplication::Run()
 
 void TApplication::ShowException(const Exception& error)
 {
+    if (!error.Cause().Ok())
+        qCDebug(errorCauses).noquote() << QString::fromStdString(error.Message()) << "|"
+                                       << QString::fromStdString(error.Cause().ToString());
     QWidget* owner = MainForm();
     QMessageBox box(QMessageBox::Critical, applicationName(),
                     QString::fromStdString(error.Message()), QMessageBox::Ok, owner);

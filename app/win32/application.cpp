@@ -30,6 +30,10 @@ TApplication::TApplication(int showCommand) : TApplicationBase(*this), showComma
 
 void TApplication::ShowException(const Exception& error)
 {
+    // What the system answered behind it, for a debugger's output window.
+    if (!error.Cause().Ok())
+        OutputDebugStringW(
+            platform::Widen(error.Message() + " | " + error.Cause().ToString() + "\n").c_str());
     const HWND owner = MainForm() ? MainForm()->Handle() : nullptr;
     MessageBoxW(owner, platform::Widen(error.Message()).c_str(), Title().c_str(),
                 MB_OK | MB_ICONSTOP);

@@ -113,9 +113,10 @@ int ExchangeNames(Name first, Name second)
 }
 
 // A folder that cannot be synced at all (EINVAL) keeps what the file system gives it.
-bool SyncFolder(int folder)
+int SyncFolder(int folder)
 {
-    return ::fsync(folder) == 0 || errno == EINVAL;
+    const int error = ErrorOf(::fsync(folder));
+    return error == EINVAL ? 0 : error;
 }
 
 // A listing of its own, on a second descriptor of the folder, which it then owns. The
@@ -205,19 +206,35 @@ bool MovesBetweenFoldersInOneStep(int folder)
 
 // The folder of the replacements' own in the document folder, made if it is missing; a
 // link there is not followed. Another delivery that found it empty may remove it between
-// the two calls.
-UniqueFd OpenOwnFolder(int documents)
+// the two calls. `error` is that of the last call that failed.
+UniqueFd OpenOwnFolder(int documents, int& error)
 {
     const std::string name(temporary::kFolder);
     UniqueFd folder;
     for (int attempt = 0; attempt < 100 && !folder; ++attempt) {
         (void)::mkdirat(documents, name.c_str(), 0777);
-        folder.reset(
-            ::openat(documents, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
-        if (!folder && errno != ENOENT)
+        const int opened =
+            ::openat(documents, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+        error = opened < 0 ? errno : 0;
+        folder.reset(opened);
+        if (!folder && error != ENOENT)
             break;
     }
     return folder;
+}
+
+Status Failed(Step step, int error)
+{
+    return Status::System(step, error);
+}
+
+// What opening anything but a regular file to write it, without following or waiting,
+// would answer.
+int NotRegularError(mode_t mode)
+{
+    if (S_ISLNK(mode))
+        return ELOOP;
+    return S_ISDIR(mode) ? EISDIR : ENXIO;
 }
 
 } // namespace
@@ -331,21 +348,23 @@ std::optional<std::tm> SetAsideFile::ModificationTime() const
     return local;
 }
 
-SetAsideFile::Keeping SetAsideFile::KeepAs(const std::string& fileName)
+Status SetAsideFile::KeepAs(const std::string& fileName)
 {
     Impl& impl = *impl_;
     if (!impl.StillAt())
-        return Keeping::Failed;
+        return Failed(Step::KeepReplaced, ENOENT);
     const Renamed renamed = RenameWithoutReplacing(impl.At(), {impl.documents->get(), fileName});
     if (renamed.error != 0)
-        return renamed.error == EEXIST ? Keeping::NameTaken : Keeping::Failed;
+        return Failed(Step::KeepReplaced, renamed.error);
     // A hidden second name of the same file holds nothing that the kept one does not.
     if (renamed.fromStands)
         (void)::unlinkat(impl.folder->get(), impl.name.c_str(), 0);
     impl.folder = impl.documents;
     impl.name = fileName;
     // Kept only once the name is on the disk.
-    return SyncFolder(impl.documents->get()) ? Keeping::Kept : Keeping::Failed;
+    if (const int error = SyncFolder(impl.documents->get()))
+        return Failed(Step::KeepReplaced, error);
+    return {};
 }
 
 void SetAsideFile::Drop() noexcept
@@ -375,8 +394,8 @@ struct FileReplacement::Impl {
     int Own() const { return own->get(); }
     Name Target() const { return {Folder(), name}; }
     Name FreshAt() const { return {Own(), freshName}; }
-    bool Create(mode_t mode, bool modeMatters);
-    bool Unmark();
+    Status Create(mode_t mode, bool modeMatters);
+    int Unmark();
     int Swap();
     int MoveAsideAndPlace();
     int Place();
@@ -401,57 +420,70 @@ FileReplacement::~FileReplacement()
 // Made with the bits the replaced file has, which the process's umask may narrow; only
 // then are they set again, so that the umask is never touched. It carries the mark of a
 // new copy until every byte of it is on the disk.
-bool FileReplacement::Impl::Create(mode_t mode, bool modeMatters)
+Status FileReplacement::Impl::Create(mode_t mode, bool modeMatters)
 {
     const bool ownFolder = MovesBetweenFoldersInOneStep(Folder());
     if (!ownFolder)
         own = folder;
+    int error = 0;
     for (int attempt = 0; attempt < 100 && !fresh; ++attempt) {
         if (ownFolder && (!own || attempt > 0)) {
-            UniqueFd opened = OpenOwnFolder(Folder());
+            UniqueFd opened = OpenOwnFolder(Folder(), error);
             if (!opened)
-                return false;
+                return Failed(Step::CreateCopy, error);
             own = std::make_shared<const UniqueFd>(std::move(opened));
         }
         freshName = temporary::Fresh(name, true);
-        fresh.reset(::openat(Own(), freshName.c_str(),
-                             O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode));
+        const int created = ::openat(Own(), freshName.c_str(),
+                                     O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
+        error = created < 0 ? errno : 0;
+        fresh.reset(created);
         // The folder may have gone with another delivery that found it empty; a new copy
         // that another delivery locked first is left to it, which drops it, and may
         // already have dropped it by the time the lock is free.
-        if (!fresh && errno != EEXIST && errno != ENOENT)
-            return false;
-        if (fresh && (!Lock(fresh.get()) || IdentityAt(FreshAt()) != IdentityOf(fresh.get())))
+        if (!fresh && error != EEXIST && error != ENOENT)
+            return Failed(Step::CreateCopy, error);
+        if (fresh && (!Lock(fresh.get()) || IdentityAt(FreshAt()) != IdentityOf(fresh.get()))) {
+            error = EWOULDBLOCK;
             fresh.reset();
+        }
     }
     if (!fresh)
-        return false;
+        return Failed(Step::CreateCopy, error);
     freshStands = true;
     struct stat status {};
     if (::fstat(fresh.get(), &status) != 0)
-        return false;
-    return !modeMatters || (status.st_mode & 0777) == mode || ::fchmod(fresh.get(), mode) == 0;
+        return Failed(Step::CreateCopy, errno);
+    if (modeMatters && (status.st_mode & 0777) != mode && ::fchmod(fresh.get(), mode) != 0)
+        return Failed(Step::CreateCopy, errno);
+    return {};
 }
 
-bool FileReplacement::Open()
+Status FileReplacement::Open()
 {
     Impl& impl = *impl_;
     if (impl.folderPath.empty())
-        return false;
+        return Failed(Step::OpenFolder, ENOENT);
     // The folder itself may be a link to one the user chose.
     UniqueFd folder(::open(impl.folderPath.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (!folder)
-        return false;
+        return Failed(Step::OpenFolder, errno);
     impl.folder = std::make_shared<const UniqueFd>(std::move(folder));
 
     struct stat status {};
-    if (::fstatat(impl.Folder(), impl.name.c_str(), &status, AT_SYMLINK_NOFOLLOW) != 0)
-        return errno == ENOENT && impl.Create(0666, false);
+    if (::fstatat(impl.Folder(), impl.name.c_str(), &status, AT_SYMLINK_NOFOLLOW) != 0) {
+        const int error = errno;
+        return error == ENOENT ? impl.Create(0666, false) : Failed(Step::CheckFile, error);
+    }
     impl.existed = true;
+    if (!S_ISREG(status.st_mode))
+        return Failed(Step::CheckFile, NotRegularError(status.st_mode));
+    if (IsHeldOpen(impl.Folder(), impl.name, status))
+        return Failed(Step::CheckFile, EWOULDBLOCK);
     // A read-only file is not bypassed by the rename, as the folder alone would allow.
-    return S_ISREG(status.st_mode) && !IsHeldOpen(impl.Folder(), impl.name, status) &&
-           ::faccessat(impl.Folder(), impl.name.c_str(), W_OK, AT_EACCESS) == 0 &&
-           impl.Create(status.st_mode & 0777, true);
+    if (::faccessat(impl.Folder(), impl.name.c_str(), W_OK, AT_EACCESS) != 0)
+        return Failed(Step::CheckFile, errno);
+    return impl.Create(status.st_mode & 0777, true);
 }
 
 std::vector<SetAsideFile> FileReplacement::Leftovers() const
@@ -474,32 +506,37 @@ std::vector<SetAsideFile> FileReplacement::Leftovers() const
     return leftovers;
 }
 
-bool FileReplacement::Write(std::span<const std::byte> bytes)
+Status FileReplacement::Write(std::span<const std::byte> bytes)
 {
-    return ::write(impl_->fresh.get(), bytes.data(), bytes.size()) == ssize_t(bytes.size());
+    const ssize_t written = ::write(impl_->fresh.get(), bytes.data(), bytes.size());
+    if (written < 0)
+        return Failed(Step::Write, errno);
+    if (std::size_t(written) != bytes.size())
+        return {Step::WriteCutShort, {}};
+    return {};
 }
 
 // Each returns the error of the call that failed, or 0.
 
 // Before its name can come to hold the user's copy, the new copy, now on the disk, loses
 // the mark.
-bool FileReplacement::Impl::Unmark()
+int FileReplacement::Impl::Unmark()
 {
     if (!temporary::IsNewCopy(freshName))
-        return true;
+        return 0;
     std::string unmarked = freshName.substr(0, freshName.size() - temporary::kNewCopyMark.size());
     // Both names are this delivery's own: a plain rename can replace nothing but our own.
-    if (::renameat(Own(), freshName.c_str(), Own(), unmarked.c_str()) != 0)
-        return false;
-    freshName = std::move(unmarked);
-    return true;
+    const int error = ErrorOf(::renameat(Own(), freshName.c_str(), Own(), unmarked.c_str()));
+    if (error == 0)
+        freshName = std::move(unmarked);
+    return error;
 }
 
 // Where a file stood: the new copy and the file exchange names in one step.
 int FileReplacement::Impl::Swap()
 {
-    if (!Unmark())
-        return errno;
+    if (const int error = Unmark())
+        return error;
     const int error = ExchangeNames(FreshAt(), Target());
     if (error == EINVAL)
         return MoveAsideAndPlace();
@@ -551,8 +588,8 @@ int FileReplacement::Impl::MoveAsideAndPlace()
     replaced = SetAside(own, folder, aside, std::move(file));
     // On the disk before the name can come to hold another file, so that a power cut
     // leaves the file under one of its names.
-    if (!SyncFolder(Own()))
-        return errno;
+    if (const int error = SyncFolder(Own()))
+        return error;
     return Place();
 }
 
@@ -568,20 +605,25 @@ int FileReplacement::Impl::Place()
     return renamed.error;
 }
 
-bool FileReplacement::Commit()
+Status FileReplacement::Commit()
 {
     Impl& impl = *impl_;
     // Flushed first, so that the name never points at a copy the disk does not hold yet.
     if (::fdatasync(impl.fresh.get()) != 0)
-        return false;
-    const int error = impl.existed ? impl.Swap() : impl.Place();
+        return Failed(Step::Flush, errno);
+    int error = impl.existed ? impl.Swap() : impl.Place();
     // The file may have come or gone since Open; then the other way is tried once.
     if (error == (impl.existed ? ENOENT : EEXIST) && !impl.replaced)
-        (void)(impl.existed ? impl.Place() : impl.Swap());
+        error = impl.existed ? impl.Place() : impl.Swap();
+    if (!impl.committed)
+        return Failed(Step::Replace, error);
     // Done only once the new names are on the disk: the document's, then its own folder's,
     // where the copy taken aside now stands.
-    return impl.committed && SyncFolder(impl.Folder()) &&
-           (!impl.replaced || SyncFolder(impl.Own()));
+    if (const int synced = SyncFolder(impl.Folder()))
+        return Failed(Step::SyncFolder, synced);
+    if (const int synced = impl.replaced ? SyncFolder(impl.Own()) : 0)
+        return Failed(Step::SyncFolder, synced);
+    return {};
 }
 
 SetAsideFile* FileReplacement::Replaced()

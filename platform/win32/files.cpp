@@ -45,8 +45,9 @@ std::optional<ULONGLONG> IdentityOf(HANDLE file)
     return (ULONGLONG(information.nFileIndexHigh) << 32) | information.nFileIndexLow;
 }
 
-// Renames the file a handle holds, never replacing another.
-bool RenameHeldFile(HANDLE file, const std::wstring& to)
+// Renames the file a handle holds, never replacing another; where asked, tells the
+// call's error, read before the buffer goes.
+bool RenameHeldFile(HANDLE file, const std::wstring& to, DWORD* error = nullptr)
 {
     std::vector<std::byte> buffer(sizeof(FILE_RENAME_INFO) + to.size() * sizeof(wchar_t));
     auto* rename = reinterpret_cast<FILE_RENAME_INFO*>(buffer.data());
@@ -54,7 +55,16 @@ bool RenameHeldFile(HANDLE file, const std::wstring& to)
     rename->RootDirectory = nullptr;
     rename->FileNameLength = DWORD(to.size() * sizeof(wchar_t));
     std::memcpy(rename->FileName, to.data(), rename->FileNameLength);
-    return SetFileInformationByHandle(file, FileRenameInfo, rename, DWORD(buffer.size()));
+    const bool renamed =
+        SetFileInformationByHandle(file, FileRenameInfo, rename, DWORD(buffer.size()));
+    if (error)
+        *error = renamed ? ERROR_SUCCESS : GetLastError();
+    return renamed;
+}
+
+Status Failed(Step step, DWORD error)
+{
+    return Status::System(step, int(error));
 }
 
 bool IsTakenName(DWORD error)
@@ -62,13 +72,24 @@ bool IsTakenName(DWORD error)
     return error == ERROR_ALREADY_EXISTS || error == ERROR_FILE_EXISTS;
 }
 
-// A plain file on disk, which Wine's MoveFileExW would replace even when read-only.
-bool IsReplaceable(HANDLE file)
+// A plain file on disk, which Wine's MoveFileExW would replace even when read-only; for
+// anything else, the error that Windows gives a write to it.
+DWORD ReplaceableError(HANDLE file)
 {
     BY_HANDLE_FILE_INFORMATION information{};
-    return GetFileType(file) == FILE_TYPE_DISK && GetFileInformationByHandle(file, &information) &&
-           !(information.dwFileAttributes & (FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_DIRECTORY |
-                                             FILE_ATTRIBUTE_REPARSE_POINT | FILE_ATTRIBUTE_DEVICE));
+    if (GetFileType(file) != FILE_TYPE_DISK)
+        return ERROR_ACCESS_DENIED;
+    if (!GetFileInformationByHandle(file, &information))
+        return GetLastError();
+    return information.dwFileAttributes & (FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_DIRECTORY |
+                                           FILE_ATTRIBUTE_REPARSE_POINT | FILE_ATTRIBUTE_DEVICE)
+               ? ERROR_ACCESS_DENIED
+               : ERROR_SUCCESS;
+}
+
+bool IsReplaceable(HANDLE file)
+{
+    return ReplaceableError(file) == ERROR_SUCCESS;
 }
 
 // The path the system reaches the file by, every link on the way resolved; empty when
@@ -108,11 +129,15 @@ std::wstring OwnRelative(const wchar_t* fileName)
     return Widen(std::string(temporary::kFolder)) + L'\\' + fileName;
 }
 
-// With no sharing, so that nothing else changes it while it is judged and kept.
-UniqueHandle OpenToSetAside(const std::wstring& path, DWORD access)
+// With no sharing, so that nothing else changes it while it is judged and kept; where
+// asked, tells the call's error.
+UniqueHandle OpenToSetAside(const std::wstring& path, DWORD access, DWORD* error = nullptr)
 {
-    return Owned(CreateFileW(path.c_str(), access | DELETE, 0, nullptr, OPEN_EXISTING,
-                             FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
+    const HANDLE file = CreateFileW(path.c_str(), access | DELETE, 0, nullptr, OPEN_EXISTING,
+                                    FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+    if (error)
+        *error = file == INVALID_HANDLE_VALUE ? GetLastError() : ERROR_SUCCESS;
+    return Owned(file);
 }
 
 bool ReadAt(HANDLE file, std::uint64_t at, std::span<std::byte> into, DWORD& got)
@@ -197,11 +222,15 @@ std::optional<std::tm> SetAsideFile::ModificationTime() const
     return time;
 }
 
-SetAsideFile::Keeping SetAsideFile::KeepAs(const std::string& fileName)
+Status SetAsideFile::KeepAs(const std::string& fileName)
 {
-    if (RenameHeldFile(impl_->file.get(), impl_->folder + L'\\' + Widen(fileName)))
-        return Keeping::Kept;
-    return IsTakenName(GetLastError()) ? Keeping::NameTaken : Keeping::Failed;
+    DWORD error = ERROR_SUCCESS;
+    if (RenameHeldFile(impl_->file.get(), impl_->folder + L'\\' + Widen(fileName), &error))
+        return {};
+    // Told the same way on both builds, whichever of its two errors the system gave.
+    if (IsTakenName(error))
+        return {Step::KeepReplaced, std::make_error_code(std::errc::file_exists)};
+    return Failed(Step::KeepReplaced, error);
 }
 
 void SetAsideFile::Drop() noexcept
@@ -232,7 +261,7 @@ struct FileReplacement::Impl {
     bool committed = false;
     std::optional<SetAsideFile> replaced;
 
-    bool Create();
+    Status Create();
     bool IsOwnFile(HANDLE file, const std::wstring& fileName) const;
     bool IsSecondNameOfHeld(const std::wstring& fileName) const;
     bool LinkHeldAside();
@@ -332,37 +361,50 @@ FileReplacement::~FileReplacement()
         RemoveDirectoryW(impl_->own.c_str());
 }
 
-bool FileReplacement::Impl::Create()
+Status FileReplacement::Impl::Create()
 {
+    DWORD error = ERROR_SUCCESS;
     for (int attempt = 0; attempt < 100; ++attempt) {
         freshPath = InOwnFolder(temporary::Fresh(name, true));
         // Hidden by its attribute, as Windows hides files, not by its leading dot.
-        fresh = Owned(CreateFileW(freshPath.c_str(), GENERIC_WRITE | FILE_READ_ATTRIBUTES, 0,
-                                  nullptr, CREATE_NEW, FILE_ATTRIBUTE_HIDDEN, nullptr));
-        if (fresh || !IsTakenName(GetLastError()))
+        const HANDLE created = CreateFileW(freshPath.c_str(), GENERIC_WRITE | FILE_READ_ATTRIBUTES,
+                                           0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_HIDDEN, nullptr);
+        error = created == INVALID_HANDLE_VALUE ? GetLastError() : ERROR_SUCCESS;
+        fresh = Owned(created);
+        if (fresh || !IsTakenName(error))
             break;
     }
     freshStands = bool(fresh);
-    return fresh && (freshIdentity = IdentityOf(fresh.get()));
+    if (!fresh)
+        return Failed(Step::CreateCopy, error);
+    if (!(freshIdentity = IdentityOf(fresh.get())))
+        return Failed(Step::CreateCopy, GetLastError());
+    return {};
 }
 
 // An application that shows the document holds it open with no sharing, as word
 // processors do, so that it cannot be opened here.
-bool FileReplacement::Open()
+Status FileReplacement::Open()
 {
     Impl& impl = *impl_;
     if (impl.folder.empty())
-        return false;
+        return Failed(Step::OpenFolder, ERROR_PATH_NOT_FOUND);
     impl.opened = true;
     if (CreateDirectoryW(impl.own.c_str(), nullptr))
         SetFileAttributesW(impl.own.c_str(), FILE_ATTRIBUTE_HIDDEN);
     const UniqueHandle folder = OpenToLookAt(impl.folder, FILE_FLAG_BACKUP_SEMANTICS);
     if (folder)
         impl.folderFinalPath = FinalPathOf(folder.get());
-    impl.held = OpenToSetAside(impl.target, GENERIC_READ | GENERIC_WRITE);
-    if (impl.held ? !impl.IsOwnFile(impl.held.get(), Widen(impl.name))
-                  : GetLastError() != ERROR_FILE_NOT_FOUND)
-        return false;
+    DWORD error = ERROR_SUCCESS;
+    impl.held = OpenToSetAside(impl.target, GENERIC_READ | GENERIC_WRITE, &error);
+    // A file that the path only leads to is refused as a link is.
+    if (impl.held && !impl.IsOwnFile(impl.held.get(), Widen(impl.name))) {
+        error = ReplaceableError(impl.held.get());
+        if (error == ERROR_SUCCESS)
+            error = ERROR_ACCESS_DENIED;
+    }
+    if (error != ERROR_SUCCESS && (impl.held || error != ERROR_FILE_NOT_FOUND))
+        return Failed(Step::CheckFile, error);
     return impl.Create();
 }
 
@@ -397,40 +439,46 @@ std::vector<SetAsideFile> FileReplacement::Leftovers() const
     return leftovers;
 }
 
-bool FileReplacement::Write(std::span<const std::byte> bytes)
+Status FileReplacement::Write(std::span<const std::byte> bytes)
 {
     DWORD written = 0;
-    return WriteFile(impl_->fresh.get(), bytes.data(), DWORD(bytes.size()), &written, nullptr) &&
-           written == bytes.size();
+    if (!WriteFile(impl_->fresh.get(), bytes.data(), DWORD(bytes.size()), &written, nullptr))
+        return Failed(Step::Write, GetLastError());
+    if (written != bytes.size())
+        return {Step::WriteCutShort, {}};
+    return {};
 }
 
 // Flushed first, so that the name never points at a copy the disk does not hold yet.
-bool FileReplacement::Commit()
+Status FileReplacement::Commit()
 {
     Impl& impl = *impl_;
-    const bool flushed = FlushFileBuffers(impl.fresh.get());
+    const DWORD flushError = FlushFileBuffers(impl.fresh.get()) ? ERROR_SUCCESS : GetLastError();
     impl.fresh.reset();
-    if (!flushed)
-        return false;
+    if (flushError != ERROR_SUCCESS)
+        return Failed(Step::Flush, flushError);
     if (impl.held && impl.LinkHeldAside())
-        return impl.ReplaceLinked();
+        return impl.ReplaceLinked() ? Status() : Status(Step::Replace, {});
     // Without hard links the held file is renamed aside, and the name stands empty until
     // the new copy is moved in.
     const std::wstring aside = impl.InOwnFolder(temporary::Fresh(impl.name, false));
-    if (impl.held && !RenameHeldFile(impl.held.get(), aside))
-        return false;
+    DWORD error = ERROR_SUCCESS;
+    if (impl.held && !RenameHeldFile(impl.held.get(), aside, &error))
+        return Failed(Step::Replace, error);
     if (!impl.RevealFresh() ||
         !MoveFileExW(impl.freshPath.c_str(), impl.target.c_str(), MOVEFILE_WRITE_THROUGH)) {
+        error = GetLastError();
         // A file made at the name while it stood empty keeps it; the held one is then
         // set aside, to be kept as any changed copy is.
         if (impl.held && !RenameHeldFile(impl.held.get(), impl.target))
             impl.replaced = SetAside(impl.folder, std::move(impl.held));
-        return false;
+        return Failed(Step::Replace, error);
     }
     impl.freshStands = false;
     if (impl.held)
         impl.replaced = SetAside(impl.folder, std::move(impl.held));
-    return impl.committed = true;
+    impl.committed = true;
+    return {};
 }
 
 SetAsideFile* FileReplacement::Replaced()

@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <fstream>
 #include <optional>
+#include <ostream>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -23,15 +24,47 @@ inline std::filesystem::path PathOf(const TDocumentEntry& entry)
     return Utf8Path(DocumentCatalog::PathOf(entry));
 }
 
-// The message of the Exception that the delivery threw, or nothing.
-inline std::optional<std::string> DeliveryError(const TDocumentEntry& entry)
+namespace platform {
+inline void PrintTo(const Status& status, std::ostream* out)
+{
+    *out << status.ToString();
+}
+} // namespace platform
+
+// What the Exception that the delivery threw tells the user, and why it was thrown.
+struct Refusal {
+    std::string message;
+    platform::Status cause;
+    bool operator==(const Refusal&) const = default;
+};
+
+inline void PrintTo(const Refusal& refusal, std::ostream* out)
+{
+    *out << '"' << refusal.message << "\" for " << refusal.cause.ToString();
+}
+
+inline std::optional<Refusal> DeliveryRefusal(const TDocumentEntry& entry)
 {
     try {
         DeliverDocument(entry, nullptr);
     } catch (const Exception& error) {
-        return error.Message();
+        return Refusal{error.Message(), error.Cause()};
     }
     return std::nullopt;
+}
+
+// The message of the Exception that the delivery threw, or nothing.
+inline std::optional<std::string> DeliveryError(const TDocumentEntry& entry)
+{
+    if (auto refusal = DeliveryRefusal(entry))
+        return std::move(refusal->message);
+    return std::nullopt;
+}
+
+// A refusal for a cause that the system gave as an error number.
+inline platform::Status Because(platform::Step step, int error)
+{
+    return platform::Status::System(step, error);
 }
 
 // The message of a delivery refused the file at `path`, or the entry's file.

@@ -42,19 +42,22 @@ TEST_F(Delivery, ReportsAFileThatCannotBeReplacedAndLeavesTheEarlierCopy)
     struct Case {
         const char* situation;
         std::function<std::shared_ptr<void>()> provoke; // what it returns lasts the delivery
+        DWORD error;
     };
     const Case cases[] = {
         {"read-only",
          [&] {
              SetFileAttributesW(PathOf(order).c_str(), FILE_ATTRIBUTE_READONLY);
              return nullptr;
-         }},
+         },
+         ERROR_ACCESS_DENIED},
         {"held open by another program",
          [&] {
              auto held = std::make_shared<HeldFile>(PathOf(order));
              EXPECT_TRUE(held->Held());
              return held;
-         }},
+         },
+         ERROR_SHARING_VIOLATION},
     };
     for (const Case& c : cases) {
         StartAfresh();
@@ -62,7 +65,9 @@ TEST_F(Delivery, ReportsAFileThatCannotBeReplacedAndLeavesTheEarlierCopy)
         Edit(PathOf(order), "the earlier copy");
         {
             const auto provoked = c.provoke();
-            EXPECT_EQ(DeliveryError(order), "Cannot create file c:\\Tamblor\\Приказ.doc")
+            EXPECT_EQ(DeliveryRefusal(order),
+                      (Refusal{"Cannot create file c:\\Tamblor\\Приказ.doc",
+                               Because(platform::Step::CheckFile, int(c.error))}))
                 << c.situation;
         }
         ClearAttributes(PathOf(order));
@@ -81,7 +86,8 @@ TEST_F(Delivery, UnderAFileSizeLimitReportsAShortWriteAndKeepsTheEarlierCopy)
         std::ranges::max(DocumentCatalog::All(), {}, &TDocumentEntry::size);
     EnsureDocumentFolder();
     Edit(PathOf(largest), "the earlier copy");
-    EXPECT_EQ(DeliveryError(largest), "Stream write error");
+    EXPECT_EQ(DeliveryRefusal(largest),
+              (Refusal{"Stream write error", platform::Status(platform::Step::WriteCutShort, {})}));
     EXPECT_EQ(Contents(), std::vector<std::string>{std::string(largest.fileName)});
     EXPECT_EQ(ReadText(PathOf(largest)), "the earlier copy");
 }
@@ -102,6 +108,9 @@ TEST_F(Delivery, RefusesAFolderOrALinkAtTheDocumentsPath)
              return CreateSymbolicLinkW(path.c_str(), outside.c_str(), 0) && fs::is_symlink(path);
          }},
     };
+    // What Windows answers a write to either.
+    const Refusal refused{"Cannot create file c:\\Tamblor\\Приказ.doc",
+                          Because(platform::Step::CheckFile, ERROR_ACCESS_DENIED)};
     for (const Case& c : cases) {
         StartAfresh();
         EnsureDocumentFolder();
@@ -112,8 +121,7 @@ TEST_F(Delivery, RefusesAFolderOrALinkAtTheDocumentsPath)
         }
         const auto contents = Contents();
         const fs::file_type type = fs::symlink_status(path).type();
-        EXPECT_EQ(DeliveryError(Entry("Button28")), "Cannot create file c:\\Tamblor\\Приказ.doc")
-            << c.what;
+        EXPECT_EQ(DeliveryRefusal(Entry("Button28")), refused) << c.what;
         EXPECT_EQ(Contents(), contents) << c.what;
         EXPECT_EQ(fs::symlink_status(path).type(), type) << c.what;
         EXPECT_EQ(ReadText(outside), "the user's own file") << c.what;
@@ -130,8 +138,8 @@ TEST_F(Delivery, HoldsTheFileFromTheCheckToTheReplacement)
     Edit(PathOf(order), "the user's copy");
     const auto carried = Carried(order);
     platform::FileReplacement file(DocumentCatalog::PlaceOf(order));
-    ASSERT_TRUE(file.Open());
-    ASSERT_TRUE(file.Write(carried));
+    ASSERT_EQ(file.Open(), platform::Status());
+    ASSERT_EQ(file.Write(carried), platform::Status());
 
     const HANDLE writer =
         CreateFileW(PathOf(order).c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
@@ -142,7 +150,7 @@ TEST_F(Delivery, HoldsTheFileFromTheCheckToTheReplacement)
     Edit(saving, "saved meanwhile");
     EXPECT_FALSE(MoveFileExW(saving.c_str(), PathOf(order).c_str(), MOVEFILE_REPLACE_EXISTING));
 
-    ASSERT_TRUE(file.Commit());
+    ASSERT_EQ(file.Commit(), platform::Status());
     const std::string_view earlier = "the user's copy";
     ASSERT_NE(file.Replaced(), nullptr);
     EXPECT_TRUE(file.Replaced()->Holds(std::as_bytes(std::span(earlier))));

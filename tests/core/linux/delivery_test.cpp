@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <fcntl.h>
 #include <fstream>
 #include <sys/file.h>
@@ -64,14 +65,16 @@ TEST_F(Delivery, RefusesADocumentHeldOpen)
     WriteText(PathOf(order), "being edited");
     const fs::path lockFile = Folder() / Utf8Path(".~lock.Приказ.doc#");
     WriteText(lockFile, ",user,host,18.12.2026 10:00,file:///home/user/.config/libreoffice/4;");
-    EXPECT_EQ(DeliveryError(order), CannotCreate(order));
+    const Refusal held{CannotCreate(order), Because(platform::Step::CheckFile, EWOULDBLOCK)};
+    EXPECT_EQ(DeliveryRefusal(order), held);
     fs::remove(lockFile);
 
     WriteText(PathOf(tables), "being edited");
     {
         const WriteLockHolder lock(PathOf(tables).string());
         ASSERT_TRUE(lock.Holds());
-        EXPECT_EQ(DeliveryError(tables), CannotCreate(tables));
+        EXPECT_EQ(DeliveryRefusal(tables),
+                  (Refusal{CannotCreate(tables), Because(platform::Step::CheckFile, EWOULDBLOCK)}));
     }
     EXPECT_EQ(ReadText(PathOf(order)), "being edited");
     EXPECT_EQ(ReadText(PathOf(tables)), "being edited");
@@ -94,6 +97,7 @@ TEST_F(Delivery, RefusesAReadOnlyFileAndLeavesNoTrace)
     const ChildOutcome outcome = RunAsUnprivilegedUser([&] { DeliverDocument(order, nullptr); });
     EXPECT_TRUE(outcome.finished);
     EXPECT_EQ(outcome.error, CannotCreate(order));
+    EXPECT_EQ(outcome.cause, Because(platform::Step::CheckFile, EACCES));
     EXPECT_EQ(ReadText(PathOf(order)), "read-only copy");
     EXPECT_EQ(Contents(), std::vector<std::string>{"Приказ.doc"});
 }
@@ -110,6 +114,8 @@ TEST_F(Delivery, ReportsAShortWriteAndKeepsTheEarlierCopy)
         RunWithFileSizeLimit(halfOfIt, [&] { DeliverDocument(largest, nullptr); });
     EXPECT_TRUE(outcome.finished);
     EXPECT_EQ(outcome.error, "Stream write error");
+    // The limit lets the write through as far as it goes, and the system gives no error.
+    EXPECT_EQ(outcome.cause, platform::Status(platform::Step::WriteCutShort, {}));
     EXPECT_EQ(ReadText(PathOf(largest)), "earlier copy");
     EXPECT_EQ(Contents(), std::vector<std::string>{std::string(largest.fileName)});
 }

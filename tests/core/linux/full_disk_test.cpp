@@ -16,7 +16,14 @@ namespace fs = std::filesystem;
 
 namespace {
 
-using FullDisk = ScratchDelivery<>;
+class FullDisk : public ScratchDelivery<> {
+protected:
+    // The new copy went in, but the user's copy it replaced could not be kept.
+    Refusal NotKept(int error) const
+    {
+        return {CannotCreate(order), Because(platform::Step::KeepReplaced, error)};
+    }
+};
 
 // A tmpfs with room for the folder, the delivery's own folder in it, the user's copy and
 // one file more: the new copy fits, but neither a hard link nor a copy of the user's would.
@@ -46,7 +53,7 @@ TEST_F(FullDisk, AKeptCopyThatCannotBeNamedStopsTheDeliveryAtOnce)
     EnsureDocumentFolder();
     WriteText(PathOf(order), "changed by the user");
     const RenameFault fault(" (прежняя копия от ", ENOSPC);
-    EXPECT_EQ(DeliveryError(order), CannotCreate(order));
+    EXPECT_EQ(DeliveryRefusal(order), NotKept(ENOSPC));
     EXPECT_EQ(fault.attempts, 1);
     EXPECT_EQ(ReadText(PathOf(order)), "changed by the user");
     EXPECT_EQ(home.FolderContents(), std::vector<std::string>{"Приказ.doc"});
@@ -60,7 +67,7 @@ TEST_F(FullDisk, AFailedPutBackStillLeavesTheChangedCopyInSight)
     WriteText(PathOf(order), "changed by the user");
     // In turn: the swap, the first keeping, the put-back, the second keeping.
     const RenameFault fault("", {0, EIO, EIO, 0});
-    EXPECT_EQ(DeliveryError(order), CannotCreate(order));
+    EXPECT_EQ(DeliveryRefusal(order), NotKept(EIO));
     EXPECT_EQ(fault.attempts, 4);
     EXPECT_EQ(ReadFile(PathOf(order)), ReadFile(CarriedDocumentPath(order.fileName)));
     const auto contents = home.FolderContents();

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <cstdlib>
 #include <pwd.h>
 #include <unistd.h>
@@ -50,6 +51,7 @@ TEST_F(Home, ComesFromThePasswordDatabaseWhenHomeIsUnsetEmptyOrRelative)
             ::unsetenv("HOME");
         const ChildOutcome outcome = RunAsUnprivilegedUser(DeliverFromWorkFolder());
         EXPECT_EQ(outcome.error, expected);
+        EXPECT_EQ(outcome.cause, Because(platform::Step::OpenFolder, ENOENT));
         EXPECT_TRUE(fs::is_empty(workFolder));
     }
 }
@@ -61,6 +63,7 @@ TEST_F(Home, WithNoneTheDeliveryWritesNothing)
     ASSERT_EQ(::getpwuid(unknownUser), nullptr);
     const ChildOutcome outcome = RunAsUser(unknownUser, unknownUser, DeliverFromWorkFolder());
     EXPECT_EQ(outcome.error, CannotCreate(order.fileName));
+    EXPECT_EQ(outcome.cause, Because(platform::Step::OpenFolder, ENOENT));
     EXPECT_TRUE(fs::is_empty(workFolder));
 }
 

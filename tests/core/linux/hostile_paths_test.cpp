@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <fcntl.h>
 #include <fstream>
 #include <functional>
@@ -79,14 +80,16 @@ TEST_F(HostileDelivery, RefusesAnythingButAFileAtTheDocumentsPath)
     struct Case {
         const char* what;
         std::function<void()> make;
+        int error; // what opening it to write, without following or waiting, answers
     };
     const Case cases[] = {
-        {"a link to a file outside the folder", [&] { fs::create_symlink(outside, path); }},
-        {"a link to another document", [&] { fs::create_symlink(workbook.filename(), path); }},
-        {"a dangling link", [&] { fs::create_symlink("nowhere.doc", path); }},
-        {"a FIFO", [&] { ASSERT_EQ(::mkfifo(path.c_str(), 0644), 0); }},
-        {"a socket", [&] { MakeSocket(path); }},
-        {"a folder", [&] { fs::create_directories(path / "inside"); }},
+        {"a link to a file outside the folder", [&] { fs::create_symlink(outside, path); }, ELOOP},
+        {"a link to another document", [&] { fs::create_symlink(workbook.filename(), path); },
+         ELOOP},
+        {"a dangling link", [&] { fs::create_symlink("nowhere.doc", path); }, ELOOP},
+        {"a FIFO", [&] { ASSERT_EQ(::mkfifo(path.c_str(), 0644), 0); }, ENXIO},
+        {"a socket", [&] { MakeSocket(path); }, ENXIO},
+        {"a folder", [&] { fs::create_directories(path / "inside"); }, EISDIR},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -101,6 +104,7 @@ TEST_F(HostileDelivery, RefusesAnythingButAFileAtTheDocumentsPath)
         const ChildOutcome outcome = RunWithDeadline(1, [&] { DeliverDocument(order, nullptr); });
         EXPECT_TRUE(outcome.finished) << "still waiting after a second";
         EXPECT_EQ(outcome.error, CannotCreate(order));
+        EXPECT_EQ(outcome.cause, Because(platform::Step::CheckFile, c.error));
         EXPECT_EQ(StandingAt(path), before);
         EXPECT_EQ(ReadText(outside), "the user's own file");
         EXPECT_EQ(ReadText(workbook), "the user's workbook");

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <chrono>
 #include <csignal>
 #include <cstdio>
@@ -179,7 +180,8 @@ TEST_P(InterruptedDelivery, ASaveInTheMomentTheNameStandsEmptyKeepsIt)
         std::ofstream(home.Folder() / "saving.tmp", std::ios::binary) << "saved meanwhile";
         fs::rename(home.Folder() / "saving.tmp", PathOf(order));
     });
-    EXPECT_EQ(DeliveryError(order), CannotCreate(order));
+    EXPECT_EQ(DeliveryRefusal(order),
+              (Refusal{CannotCreate(order), Because(platform::Step::Replace, EEXIST)}));
     EXPECT_TRUE(save.ran);
     EXPECT_EQ(ReadText(PathOf(order)), "saved meanwhile");
     const auto contents = home.FolderContents();

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <cerrno>
 #include <chrono>
 #include <climits>
 #include <csignal>
@@ -39,7 +40,7 @@ std::string LockFileText(const std::string& host)
 class LockFile : public ScratchDelivery<> {
 protected:
     const fs::path lockFile = home.Folder() / Utf8Path(".~lock.Приказ.doc#");
-    const std::string refused = CannotCreate(order);
+    const Refusal refused{CannotCreate(order), Because(platform::Step::CheckFile, EWOULDBLOCK)};
 
     // The document as the user left it, with a lock file beside it.
     void Prepare(const std::function<void()>& makeLockFile)
@@ -75,7 +76,7 @@ TEST_F(LockFile, CountsInLibreOfficesFormWhileTheDocumentIsOpenOrOnAnotherHost)
         SCOPED_TRACE(c.what);
         Prepare(c.makeLockFile);
         if (c.held) {
-            EXPECT_EQ(DeliveryError(order), refused);
+            EXPECT_EQ(DeliveryRefusal(order), refused);
             EXPECT_EQ(ReadText(PathOf(order)), "being edited");
         } else {
             EXPECT_EQ(DeliveryError(order), std::nullopt);
@@ -89,7 +90,7 @@ TEST_F(LockFile, CountsInLibreOfficesFormWhileTheDocumentIsOpenOrOnAnotherHost)
     {
         const OpenFileHolder holder(PathOf(order).string());
         ASSERT_TRUE(holder.Holds());
-        EXPECT_EQ(DeliveryError(order), refused);
+        EXPECT_EQ(DeliveryRefusal(order), refused);
     }
     EXPECT_EQ(ReadText(PathOf(order)), "being edited");
 }
@@ -158,7 +159,7 @@ TEST_F(LockFile, RefusesADocumentOpenInLibreOfficeAndNotOnceLibreOfficeCrashed)
     LibreOffice office(home.Root() / "libreoffice", PathOf(order));
     ASSERT_TRUE(Eventually([&] { return fs::exists(lockFile); }))
         << "LibreOffice wrote no lock file";
-    EXPECT_EQ(DeliveryError(order), refused);
+    EXPECT_EQ(DeliveryRefusal(order), refused);
 
     office.Crash();
     ASSERT_TRUE(fs::exists(lockFile)) << "LibreOffice removed its lock file";

@@ -9,7 +9,9 @@
 #include <exception>
 #include <fcntl.h>
 #include <grp.h>
+#include <iterator>
 #include <pwd.h>
+#include <sstream>
 #include <string_view>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -72,7 +74,9 @@ ChildOutcome RunInChild(
         try {
             action();
         } catch (const Exception& error) {
-            report = "error:" + error.Message();
+            const platform::Status& cause = error.Cause();
+            report = "error:" + std::to_string(int(cause.FailedStep())) + ' ' +
+                     std::to_string(cause.Error().value()) + ' ' + error.Message();
         }
         std::ignore = ::write(channel.write.get(), report.data(), report.size());
     });
@@ -86,8 +90,15 @@ ChildOutcome RunInChild(
 
     ChildOutcome outcome;
     outcome.finished = ExitCodeOf(pid) == 0 && !report.empty();
-    if (report.starts_with("error:"))
-        outcome.error = report.substr(6);
+    if (report.starts_with("error:")) {
+        std::istringstream fields(report.substr(6));
+        int step = 0;
+        int error = 0;
+        fields >> step >> error;
+        fields.ignore(1);
+        outcome.error = std::string(std::istreambuf_iterator<char>(fields), {});
+        outcome.cause = {platform::Step(step), std::error_code(error, std::system_category())};
+    }
     return outcome;
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/linux/unique_fd.h"
+#include "platform/status.h"
 
 #include <functional>
 #include <optional>
@@ -26,6 +27,7 @@ int ExitCodeOf(pid_t child);
 struct ChildOutcome {
     bool finished = false;            // the child ran the action to its end, or to an Exception
     std::optional<std::string> error; // the message of the Exception it threw
+    platform::Status cause;           // and its cause
 };
 
 // As an unprivileged user, for whom file permissions hold (root ignores them).
