@@ -67,6 +67,35 @@ TEST_F(Home, WithNoneTheDeliveryWritesNothing)
     EXPECT_TRUE(fs::is_empty(workFolder));
 }
 
+// A home given with slashes to spare names the same folder, and the root folder as home
+// names one folder below it. The root itself is only looked at, never written into.
+TEST_F(Home, WithSlashesToSpareNamesTheFolderOnce)
+{
+    const std::string root = home.Root().string();
+    const struct {
+        std::string home;
+        std::string folder;
+        bool deliver;
+    } cases[] = {
+        {"/", "/Tamblor", false},
+        {"///", "/Tamblor", false},
+        {root + "/", root + "/Tamblor", true},
+        {root + "///", root + "/Tamblor", true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE('"' + c.home + '"');
+        ::setenv("HOME", c.home.c_str(), 1);
+        EXPECT_EQ(DocumentFolder(), c.folder);
+        EXPECT_EQ(DocumentCatalog::PathOf(order), c.folder + "/" + std::string(order.fileName));
+        if (!c.deliver)
+            continue;
+        fs::remove_all(home.Folder());
+        EXPECT_EQ(SaveDocument(order), DocumentCatalog::PathOf(order));
+        EXPECT_EQ(ReadFile(PathOf(order)), ReadFile(CarriedDocumentPath(order.fileName)));
+        EXPECT_EQ(home.FolderContents(), std::vector<std::string>{std::string(order.fileName)});
+    }
+}
+
 // A home whose name is not UTF-8 is used as its bytes stand. (Saved, not delivered:
 // xdg-open itself cannot find the application for such a path and falls back to
 // mailcap, which would start a real office suite.)

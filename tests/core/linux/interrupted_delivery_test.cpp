@@ -15,8 +15,10 @@
 #include <fstream>
 #include <map>
 #include <spawn.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <thread>
+#include <tuple>
 #include <unistd.h>
 
 extern char** environ;
@@ -277,5 +279,55 @@ INSTANTIATE_TEST_SUITE_P(FileSystems, InterruptedDelivery,
                              std::erase(name, '-');
                              return name;
                          });
+
+// The kernel gives a signal sent to the process to any thread that does not block it,
+// one of Qt's as well as the main one. A request to end that another thread takes in the
+// middle of a delivery is kept as the main thread's is: the delivery goes on until the
+// user's copy is in sight, then the program ends as asked.
+class EndRequest : public ScratchDelivery<> {
+protected:
+    const std::string carried = ReadText(CarriedDocumentPath(order.fileName));
+    const std::string edit = EditedInTheMiddle(carried);
+};
+
+TEST_F(EndRequest, TakenOnAnyThreadInTheMiddleOfADeliveryEndsTheProgramOnceItIsDone)
+{
+    for (const bool onAnotherThread : {false, true}) {
+        SCOPED_TRACE(onAnotherThread ? "on another thread" : "on the main thread");
+        fs::remove_all(home.Folder());
+        EnsureDocumentFolder();
+        WriteText(PathOf(order), edit);
+        // The process and the thread of the child that is to take the signal.
+        Pipe target = MakePipe();
+        ASSERT_TRUE(target.read);
+        const ChildOutcome outcome = RunPausedAtFlush(
+            [&] {
+                target.write.reset();
+                pid_t ids[2] = {};
+                ASSERT_EQ(::read(target.read.get(), ids, sizeof ids), ssize_t(sizeof ids));
+                EXPECT_EQ(::syscall(SYS_tgkill, ids[0], ids[1], SIGTERM), 0);
+            },
+            [&] {
+                target.read.reset();
+                std::thread other([&] {
+                    const pid_t ids[2] = {::getpid(), onAnotherThread ? ::gettid() : ::getpid()};
+                    std::ignore = ::write(target.write.get(), ids, sizeof ids);
+                    for (;;)
+                        ::pause();
+                });
+                other.detach();
+                SaveDocument(order);
+            });
+        // Ended by the request, not by the delivery's end nor by its error.
+        EXPECT_FALSE(outcome.finished);
+        EXPECT_EQ(outcome.error, std::nullopt);
+        EXPECT_TRUE(ReadText(PathOf(order)) == carried) << "the document is not in place";
+        int editsInSight = 0;
+        for (const std::string& name : home.FolderContents())
+            editsInSight +=
+                !name.starts_with('.') && ReadText(home.Folder() / Utf8Path(name)) == edit;
+        EXPECT_EQ(editsInSight, 1) << Summary(home.Folder(), home.FolderContents(), edit, carried);
+    }
+}
 
 } // namespace
